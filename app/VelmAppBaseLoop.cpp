@@ -1,0 +1,363 @@
+// The main loop of the application object: pumping and replaying input,
+// fixed-step updates paced against the clock, redraws and sleeping.
+
+#include <cmath>
+
+#include "app/VelmAppBase.h"
+#include "platform/Clock.h"
+#include "platform/SingleInstance.h"
+#include "resources/sound/MusicInterface.h"
+#include "resources/sound/SoundManager.h"
+#include "widgets/WidgetManager.h"
+
+namespace Velm {
+
+void VelmAppBase::DoMainLoop()
+{
+    while (!mShutdown.load()) {
+        mExitLoops.store(false);
+        UpdateApp();
+    }
+}
+
+bool VelmAppBase::UpdateApp()
+{
+    bool updated = false;
+    for (;;) {
+        if (!UpdateAppStep(&updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool VelmAppBase::UpdateAppStep(bool* updated)
+{
+    if (updated != nullptr)
+        *updated = false;
+    if (mExitLoops.load())
+        return false;
+    if (mLoopState == 3)
+        mLoopState = 0;
+    ++mUpdateAppDepth;
+
+    if (mLoopState == 0) {
+        PumpWindowMessages();
+        PlayDemoCommands();
+        if (ProcessDeferredMessages(true))
+            mLoopState = 1;
+    } else if (mStepMode == 0) {
+        const int before = mUpdateCnt;
+        ProcessFrame(true);
+        if (updated != nullptr && mUpdateCnt != before)
+            *updated = true;
+    } else if (mStepMode == 2) {
+        plat::SleepMs(mFrameTime);
+        mLoopState = 3;
+    } else if (mStepMode == 1) {
+        mStepMode = 2;
+        DoUpdateFrames();
+        UpdateFramesFractional(1.0f);
+        DrawFrame();
+    }
+
+    --mUpdateAppDepth;
+    return true;
+}
+
+void VelmAppBase::UpdateFrameTimeAccumulator()
+{
+    const uint32_t now = Tick();
+    if (mLastTimeCheck == 0) {
+        mLastTimeCheck = now;
+        return;
+    }
+    mUpdateFTimeAcc = std::min(static_cast<double>(now - mLastTimeCheck) + mUpdateFTimeAcc, 200.0);
+    mLastTimeCheck = now;
+}
+
+void VelmAppBase::VSyncBrokenTest(uint32_t now)
+{
+    ++mVSyncBrokenTestUpdates;
+    if (mVSyncBrokenTestUpdates >= static_cast<uint32_t>((mFrameTime + 999) / mFrameTime)) {
+        if (now - mVSyncBrokenTestStartTick > 800) {
+            mVSyncBrokenCount = 0;
+        } else if (++mVSyncBrokenCount >= 3) {
+            mVSyncBroken = true;
+        }
+        mVSyncBrokenTestStartTick = now;
+        mVSyncBrokenTestUpdates = 0;
+    }
+}
+
+bool VelmAppBase::ProcessFrame(bool allowSleep)
+{
+    if (mShutdownRequestedOffThread.load()) {
+        mShutdownRequestedOffThread.store(false);
+        Shutdown();
+    }
+
+    const bool vsyncTiming = !mPlayingDemo && mVSyncUpdates && !mLastDrawWasEmpty && !mVSyncBroken &&
+                             (!mIsPhysWindowed || (mWaitForVSync && !mSoftVSyncWait));
+
+    double period;
+    double updatesPerStep;
+    if (mVSyncUpdates) {
+        period = 1000.0 / mRefreshRate / mSpeedFactor;
+        updatesPerStep = 1000.0 / (static_cast<double>(mRefreshRate) * mFrameTime);
+    } else {
+        period = mFrameTime / mSpeedFactor;
+        updatesPerStep = 1.0;
+    }
+    const float fraction = static_cast<float>(updatesPerStep);
+
+    // Demo fast-forward: run updates without pacing, drawing once a second.
+    if (mPlayingDemo && (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker)) {
+        if (!mDemoMute && !mFastForwardStep) {
+            mDemoMute = true;
+            Mute(true);
+        }
+        if (!mFastForwardStarted) {
+            mFastForwardStarted = true;
+            mFastForwardStartTick = Tick();
+        }
+        while (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker) {
+            mUpdateFTimeAcc = 0;
+            mLastTimeCheck = Tick();
+            const int before = mUpdateCnt;
+            if (DoUpdateFrames()) {
+                mUpdateMultiplier += updatesPerStep - 1;
+                ProcessSafeDeleteList();
+                while (mUpdateMultiplier >= 1.0) {
+                    // Commands due at this update are played before every
+                    // extra update, or a held update would repeat for ever.
+                    PlayDemoCommands();
+                    if (!DoUpdateFrames())
+                        break;
+                    ProcessSafeDeleteList();
+                    mUpdateMultiplier -= 1.0;
+                }
+                UpdateFramesFractional(fraction);
+                ProcessSafeDeleteList();
+            }
+            if (mUpdateCnt == before)
+                return true;
+            const uint32_t now = Tick();
+            if (now - mFastForwardStartTick >= 1000 || mFastForwardStep) {
+                mFastForwardStep = false;
+                mFastForwardStartTick = now;
+                DrawFrame();
+                return true;
+            }
+            PlayDemoCommands();
+        }
+        if (mDemoMute) {
+            mDemoMute = false;
+            if (mSoundManager != nullptr)
+                mSoundManager->StopAllSounds();
+            Unmute(true);
+        }
+    }
+
+    if (!mPaused && mSpeedFactor > 0) {
+        const uint32_t now = Tick();
+        uint32_t slept = 0;
+        if (!vsyncTiming)
+            UpdateFrameTimeAccumulator();
+
+        bool handled = false;
+        if (mLoopState == 1) {
+            ++mUpdatesThisFrame;
+            const int ceiling = static_cast<int>(std::ceil(10.0 * mSpeedFactor));
+            bool due = false;
+            if (mUpdatesThisFrame < ceiling || !mLoadingCompletionHandled) {
+                if (vsyncTiming)
+                    due = !mHasPendingDraw || mUpdateFTimeAcc >= static_cast<int>(period * 0.75);
+                else
+                    due = mUpdateFTimeAcc >= period;
+            }
+            if (due) {
+                if (!mPlayingDemo && mSpeedFactor == 1.0)
+                    VSyncBrokenTest(now);
+                // An update that is held back (demo playback, screen saver)
+                // counts as not due: the frame goes on to draw or sleep.
+                if (DoUpdateFrames()) {
+                    mLoopState = 2;
+                    mHasPendingDraw = true;
+                    handled = true;
+                } else {
+                    mUpdateFTimeAcc = std::max(mUpdateFTimeAcc - period, 0.0);
+                }
+            }
+        } else if (mLoopState == 2) {
+            mLoopState = 3;
+            mUpdateMultiplier += updatesPerStep - 1;
+            ProcessSafeDeleteList();
+            while (mUpdateMultiplier >= 1.0) {
+                PlayDemoCommands();
+                ++mUpdatesThisFrame;
+                if (!DoUpdateFrames())
+                    break;
+                ProcessSafeDeleteList();
+                mUpdateMultiplier -= 1.0;
+            }
+            UpdateFramesFractional(fraction);
+            ProcessSafeDeleteList();
+            mUpdateFTimeAcc -= period;
+            if (vsyncTiming)
+                mUpdateFTimeAcc = std::max(mUpdateFTimeAcc - 0.2, 0.0);
+            handled = true;
+        }
+
+        if (!handled) {
+            mLoopState = 3;
+            mUpdatesThisFrame = 0;
+            if (mHasPendingDraw) {
+                DrawFrame();
+            } else {
+                const int wait = static_cast<int>(period - mUpdateFTimeAcc);
+                if (wait >= 1) {
+                    if (!allowSleep)
+                        return false;
+                    ++mSleepCount;
+                    plat::SleepMs(static_cast<uint32_t>(wait));
+                    slept = static_cast<uint32_t>(wait);
+                }
+            }
+        }
+
+        // While the loading thread works, the main thread leaves it the
+        // processor: it sleeps about twice its own working time.
+        if (mLoadingThrottle.load()) {
+            int extra = static_cast<int>(Tick() - slept - now) * 2 - static_cast<int>(slept);
+            if (extra > 250)
+                extra = 250;
+            if (extra < 0) {
+                ProcessSafeDeleteList();
+                return true;
+            }
+            if (!allowSleep)
+                return false;
+            plat::SleepMs(static_cast<uint32_t>(extra));
+        }
+    }
+
+    ProcessSafeDeleteList();
+    return true;
+}
+
+void VelmAppBase::HandleLoadingCompletion()
+{
+    mLoadingCompletionHandled = true;
+    mLoadingThrottle.store(false);
+    LoadingThreadCompleted();
+}
+
+bool VelmAppBase::DoUpdateFrames()
+{
+    if (mScreensaverPaused)
+        return false;
+
+    if (mPlayingDemo) {
+        if (mLoadingThreadCompleted.load() && !mLoadingCompletionHandled && mDemoLoadingComplete)
+            HandleLoadingCompletion();
+        if (mLoadingCompletionHandled != mDemoLoadingComplete)
+            return false;
+        if (mUpdateCnt == mDemoNextUpdate)
+            return false;
+    } else if (mLoadingThreadCompleted.load() && !mLoadingCompletionHandled) {
+        HandleLoadingCompletion();
+        if (mRecordingDemo) {
+            WriteDemoTimingBlock();
+            mDemoBuffer.WriteNumBits(0, 1);
+            mDemoBuffer.WriteNumBits(9, 5);
+        }
+    }
+
+    UpdateFrames();
+    return true;
+}
+
+void VelmAppBase::UpdateFrames()
+{
+    ++mUpdateCnt;
+    if (!mMinimized)
+        mWidgetManager->UpdateFrame();
+    if (mMusicInterface != nullptr)
+        mMusicInterface->Update();
+    PurgeSharedImages();
+}
+
+void VelmAppBase::UpdateFramesFractional(float fraction)
+{
+    if (mVSyncUpdates && !mMinimized)
+        mWidgetManager->UpdateFrameF(fraction);
+}
+
+bool VelmAppBase::DrawFrame()
+{
+    if (mDisplayLost) {
+        Redraw(nullptr);
+        mHasPendingDraw = false;
+        mLastDrawWasEmpty = true;
+        return false;
+    }
+
+    const uint32_t now = Tick();
+    if (!mScreensaverPaused) {
+        mIsDrawing = true;
+        const bool changed = mWidgetManager->DrawScreen();
+        mIsDrawing = false;
+        if ((changed || now - mLastDrawTick > 999 || mForceRedraw) &&
+            static_cast<int32_t>(now - mNextDrawTick) >= 0) {
+            ++mDrawCount;
+            mLastDrawWasEmpty = false;
+            mDrawTime += static_cast<int>(Tick() - now);
+
+            if (mWaitForVSync && mIsPhysWindowed && mSoftVSyncWait) {
+                const uint32_t sinceLast = Tick() - mLastDrawTick;
+                if (sinceLast < static_cast<uint32_t>(mMillisecondsPerRefresh))
+                    plat::SleepMs(mMillisecondsPerRefresh - sinceLast);
+            }
+
+            const uint32_t blitStart = Tick();
+            mLastDrawTick = blitStart;
+            Redraw(nullptr);
+            UpdateFrameTimeAccumulator();
+            const uint32_t end = Tick();
+            mScreenBltTime = static_cast<int>(end - blitStart);
+
+            // While loading, redraws are spaced out so the loading thread
+            // gets the processor.
+            if (mLoadingThreadStarted.load() && !mLoadingThreadCompleted.load()) {
+                const uint32_t took = end - now;
+                if (took < 16)
+                    mNextDrawTick += 50;
+                else
+                    mNextDrawTick += took + 35;
+                if (static_cast<int32_t>(mNextDrawTick - end) < 0)
+                    mNextDrawTick = end;
+            } else {
+                mNextDrawTick = end;
+            }
+            mHasPendingDraw = false;
+            mForceRedraw = false;
+            return true;
+        }
+    }
+    mLastDrawWasEmpty = true;
+    mHasPendingDraw = false;
+    return false;
+}
+
+void VelmAppBase::Redraw(const void*) {}
+
+void VelmAppBase::PumpWindowMessages()
+{
+    if (mSingleInstance && mSingleInstance->PollKnock())
+        HandleNotifyMessage(0, 0);
+}
+
+bool VelmAppBase::ProcessDeferredMessages(bool) { return true; }
+
+} // namespace Velm
