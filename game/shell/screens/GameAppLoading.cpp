@@ -1,0 +1,117 @@
+// The loading thread of the game application and its completion on the main thread.
+
+#include <exception>
+
+#include "engine/anim/SpriteSheet.h"
+#include "engine/sound/SoundApi.h"
+#include "game/shell/ProfileManager.h"
+#include "game/shell/ResourceIds.h"
+#include "game/shell/screens/AppResourceSource.h"
+#include "game/shell/screens/GameApp.h"
+#include "game/shell/screens/ImagesManager.h"
+#include "game/shell/ui/BaseDialogWidget.h"
+#include "resources/ResourceManager.h"
+#include "resources/base/StringUtils.h"
+
+namespace Velm {
+
+namespace {
+constexpr int kEffectGroup = 1;
+constexpr int kMusicGroup = 3;
+}  // namespace
+
+bool GameApp::LoadGroupCounted(ResourceManager& manager, const std::string& group) {
+    manager.StartLoadResources(group);
+    while (manager.LoadNextResource()) {
+        if (IsShutdown()) return false;
+        // The title screen redraws itself on every update (its own MarkDirty flag), so the
+        // count is all it needs to see the progress.
+        ++mCompletedLoadingThreadTasks;
+    }
+    return !IsShutdown();
+}
+
+bool GameApp::BuildScreens() {
+    // Main menu, adventure map, play screen, score table, simple-mode list, then the ice
+    // cover, the game-over story and the comic pages.
+    static const GameScreenId kFirst[] = {GameScreenId::MainMenu, GameScreenId::Map, GameScreenId::Board,
+                                          GameScreenId::HighScores, GameScreenId::SimpleList};
+    static const GameScreenId kLast[] = {GameScreenId::GameOver, GameScreenId::Comix};
+    auto build = [this](GameScreenId id) {
+        std::unique_ptr<BaseDialogWidget> screen = mFactory->MakeScreen(id, *this);
+        if (screen != nullptr) {
+            screen->Resize(0, 0, mWidth, mHeight);
+            screen->SetVisible(false);
+        }
+        mScreens[static_cast<int>(id)] = std::move(screen);
+        return !IsShutdown();
+    };
+    for (GameScreenId id : kFirst) {
+        if (!build(id)) return false;
+    }
+    mIce = std::make_unique<IceWidget>(this);
+    mIce->Resize(0, 0, mWidth, mHeight);
+    mIce->SetVisible(false);
+    for (GameScreenId id : kLast) {
+        if (!build(id)) return false;
+    }
+    return true;
+}
+
+void GameApp::LoadingThreadProc() {
+    try {
+        if (!LoadGroupCounted(*mResourceManager, "Game")) {
+            mLoadingFailed = true;
+            return;
+        }
+        AppResourceSource source(*mResourceManager);
+        if (mResourceManager->HadError() || !BindGameResources(source)) {
+            ShowResourceError(false);
+            mLoadingFailed = true;
+            Shutdown();
+            return;
+        }
+        if (!LoadGroupCounted(*mResourceManager, "Direvir") || !LoadGroupCounted(*mImagesManager, "")) {
+            mLoadingFailed = true;
+            return;
+        }
+        ResolveSpriteSheetImages();
+        if (!BuildScreens()) {
+            mLoadingFailed = true;
+            return;
+        }
+        mScreensBuilt = true;
+    } catch (const ResourceManagerException& e) {
+        Popup(e.mText.empty() ? std::string("A resource the game needs is missing.") : e.mText);
+        mLoadingFailed = true;
+        Shutdown();
+    } catch (const std::exception& e) {
+        Popup(std::string("The game could not be loaded: ") + e.what());
+        mLoadingFailed = true;
+        Shutdown();
+    }
+}
+
+void GameApp::LoadingThreadCompleted() {
+    bool soundStarted = false;
+    try {
+        soundStarted = Sound::InitSound(GetMainWindowHandle(), IsWindowsVistaOrLater());
+    } catch (...) {
+        // The sound device or its descriptions failed to start: the game runs silently.
+        Sound::ShutdownSound();
+    }
+    // The returning player's own volumes, else the framework's.
+    if (const Profile_t* player = ProfileManager_t::Instance()->GetCurrentProfile()) {
+        SetSfxVolume(player->effectVolume);
+        SetMusicVolume(player->musicVolume);
+    }
+    if (soundStarted) {
+        Sound::SetGroupVolume(kEffectGroup, static_cast<int>(mSfxVolume * 100.0));
+        Sound::SetGroupVolume(kMusicGroup, static_cast<int>(mMusicVolume * 100.0));
+    }
+    if (mLoadingFailed || IsShutdown() || !mScreensBuilt || mTitleScreen == nullptr) return;
+    mFactory->OnLoadingDone(*mTitleScreen);
+    mTitleScreen->MarkDirty();
+}
+
+}  // namespace Velm
