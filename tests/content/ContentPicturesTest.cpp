@@ -1,22 +1,27 @@
 // Checks of the generated pictures that tell the game's places and pieces apart: every stage
-// its own backgrounds, every adventure stage its own map with the markers on its places, the
+// its own backgrounds, every adventure stage its own map with each marker on its level's board, the
 // second tile set its own faces, the story panels their own pictures, and board markers that
 // read over bright tiles.
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/util/IniFile.h"
+#include "game/board/LayoutFile.h"
 #include "game/shell/StageCatalogue.h"
 #include "resources/ImageLib.h"
 #include "tests/content/ContentTree.h"
+#include "tests/platform/TempDir.h"
 #include "tools/mkcontent/AdventureMaps.h"
+#include "tools/mkcontent/Studio.h"
 
 namespace {
 
@@ -97,26 +102,110 @@ TEST(ContentPictures, EveryStageHasBackgroundsOfItsOwn) {
     }
 }
 
-TEST(ContentPictures, EveryAdventureStageHasItsOwnMapWithItsMarkersOnItsPlaces) {
+TEST(ContentPictures, EveryAdventureStageHasItsOwnMap) {
     StageCatalogue_t catalogue("stages/stages.txt");
     ASSERT_EQ(catalogue.GetStageCount(), 2);
     std::vector<std::string> maps;
     for (int s = 0; s < catalogue.GetStageCount(); ++s) {
         const Stage_t* stage = catalogue.GetStage(s);
         SCOPED_TRACE("stage " + std::to_string(s));
-        const std::array<mkcontent::MapPlace, 3>& places = mkcontent::GetMapPlaces(s + 1);
-        ASSERT_EQ(stage->games0.size(), places.size()) << "a place on the map for every level";
-        ASSERT_GE(stage->mapPoints.size(), places.size());
-        for (size_t i = 0; i < places.size(); ++i) {
-            EXPECT_EQ(stage->mapPoints[i].x, places[i].markerX) << "level " << i;
-            EXPECT_EQ(stage->mapPoints[i].y, places[i].markerY) << "level " << i;
-        }
         const Picture map = Load(stage->mapImage);
         ASSERT_EQ(map.width, 1024) << stage->mapImage;
         for (const std::string& other : maps)
             EXPECT_GT(DifferentShare(map, Load(other), 0, 0, map.width, map.height), 0.2f)
                     << stage->mapImage << " is the map of " << other;
         maps.push_back(stage->mapImage);
+    }
+}
+
+// A board of the content (its layout file) drawn small, as the maps show it.
+mkcontent::Canvas BoardLandmark(const std::string& layout) {
+    Velm::LayoutFileData data;
+    std::string error;
+    EXPECT_TRUE(Velm::LoadLayoutFile("layouts/" + layout, data, error)) << error;
+    std::vector<mkcontent::LayoutTile> tiles;
+    for (const Velm::LayoutFileTile& t : data.tiles) tiles.push_back({t.layer, t.row, t.column});
+    return mkcontent::BoardLandmark(tiles);
+}
+
+// The share of the landmark's solid pixels that the map shows with the landmark standing at
+// the marker whose top-left corner is at (markerX, markerY).
+float LandmarkShare(const Picture& map, const mkcontent::Canvas& landmark, int markerX, int markerY) {
+    int left = 0, top = 0;
+    mkcontent::PlaceLandmark(landmark.Width(), landmark.Height(), markerX, markerY, &left, &top);
+    int solid = 0, shown = 0;
+    for (int y = 0; y < landmark.Height(); ++y)
+        for (int x = 0; x < landmark.Width(); ++x) {
+            const mkcontent::Rgba p = landmark.Get(x, y);
+            if (p.a < 0.99f) continue;
+            ++solid;
+            if (left + x < 0 || top + y < 0 || left + x >= map.width || top + y >= map.height) continue;
+            const Pixel& q = map.At(left + x, top + y);
+            if (std::fabs(p.r - q.r) < 0.05f && std::fabs(p.g - q.g) < 0.05f && std::fabs(p.b - q.b) < 0.05f) ++shown;
+        }
+    return solid > 0 ? static_cast<float>(shown) / static_cast<float>(solid) : 0;
+}
+
+// Each level's marker stands on its landmark: the board the stage file gives the level, drawn
+// where its MapPos puts the marker, and no other adventure board fits there as well.
+TEST(ContentPictures, EveryMapMarkerStandsOnTheBoardItsLevelPlays) {
+    StageCatalogue_t catalogue("stages/stages.txt");
+    ASSERT_GT(catalogue.GetStageCount(), 0);
+    std::map<std::string, mkcontent::Canvas> boards;  // layout -> landmark
+    for (int s = 0; s < catalogue.GetStageCount(); ++s)
+        for (const auto& level : catalogue.GetStage(s)->games0) boards[level->layout] = BoardLandmark(level->layout);
+    ASSERT_GE(boards.size(), 2u);
+    for (int s = 0; s < catalogue.GetStageCount(); ++s) {
+        const Stage_t* stage = catalogue.GetStage(s);
+        const Picture map = Load(stage->mapImage);
+        ASSERT_FALSE(map.pixels.empty()) << stage->mapImage;
+        for (const auto& level : stage->games0) {
+            SCOPED_TRACE(stage->mapImage + ": " + level->name + " at " + std::to_string(level->mapX) + "," +
+                         std::to_string(level->mapY));
+            const float own = LandmarkShare(map, boards[level->layout], level->mapX, level->mapY);
+            EXPECT_GT(own, 0.95f) << "no picture of " << level->layout << " behind the marker";
+            std::string closest;
+            float closestShare = 0;
+            for (const auto& other : boards) {
+                const float share = LandmarkShare(map, other.second, level->mapX, level->mapY);
+                if (other.first != level->layout && share >= closestShare) {
+                    closest = other.first;
+                    closestShare = share;
+                }
+            }
+            EXPECT_LT(closestShare, own - 0.25f) << closest << " fits there as well as " << level->layout;
+        }
+    }
+}
+
+// The generator draws the maps from the stage files, so a stage it cannot draw stops the build
+// with the stage file and the level named, instead of a map without the level's landmark.
+TEST(ContentPictures, MapsRefuseAStageTheyCannotDraw) {
+    struct Case {
+        const char* stage;
+        const char* named;  // in the error
+    };
+    const Case cases[] = {
+            {"[Level01]\r\nName=LevelA\r\nLayout=nosuch.lay\r\n[Main]\r\nMapImage=images/stages/map1\r\n"
+             "MapPos=300,400;0,0\r\n",
+             "nosuch.lay"},
+            {"[Level01]\r\nName=LevelA\r\nLayout=lotus.lay\r\n[Main]\r\nMapImage=images/stages/map1\r\n",
+             "LevelA at MapPos 0,0"},
+            {"[Level01]\r\nName=LevelA\r\nLayout=lotus.lay\r\n[Main]\r\nMapPos=300,400;0,0\r\n", "MapImage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        velmtest::TempDir root;
+        std::filesystem::create_directories(root / "stages");
+        std::ofstream(root / "stages/stages.txt", std::ios::binary) << "[Stages]\r\n01=stages/stage1.txt\r\n";
+        std::ofstream(root / "stages/stage1.txt", std::ios::binary) << c.stage;
+        mkcontent::Faces faces;
+        mkcontent::Studio studio(root.Path(), faces);
+        std::string error;
+        EXPECT_FALSE(mkcontent::MakeStageMaps(studio, &error));
+        EXPECT_NE(error.find("stages/stage1.txt"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(root / "images/stages/map1.png"));
     }
 }
 

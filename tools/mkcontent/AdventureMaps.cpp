@@ -1,9 +1,13 @@
 #include "tools/mkcontent/AdventureMaps.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "engine/util/IniFile.h"
+#include "game/shell/StageCatalogue.h"
 #include "tools/mkcontent/Scenery.h"
 #include "tools/mkcontent/Studio.h"
 
@@ -76,6 +80,76 @@ void Trees(Canvas& c, uint32_t seed, int count, Allowed allowed) {
     }
 }
 
+// ---- Landmarks ----
+
+// The small board's measures: a half-tile step across and down, the lift of a layer, the depth
+// of a tile's green back and the margin round the board.
+constexpr int kCellWidth = 5;
+constexpr int kCellHeight = 6;
+constexpr int kLayerLift = 2;
+constexpr int kTileDepth = 2;
+constexpr int kMargin = 2;
+constexpr int kMarkerSize = 48;
+
+// A landmark on its map: the small board, where it stands, and the ground round it and the
+// marker in front of it (an ellipse).
+struct Landmark {
+    Canvas picture;
+    int x = 0, y = 0;
+    float markerX = 0, markerY = 0;  // the marker's centre
+    float groundX = 0, groundY = 0, groundRx = 0, groundRy = 0;
+
+    // Whether (x, y) lies on the ground or within margin of it.
+    bool Near(float px, float py, float margin) const {
+        return std::hypot((px - groundX) / (groundRx + margin), (py - groundY) / (groundRy + margin)) < 1;
+    }
+};
+
+Landmark MakeLandmark(const std::vector<LayoutTile>& tiles, int markerX, int markerY) {
+    Landmark m;
+    m.picture = BoardLandmark(tiles);
+    PlaceLandmark(m.picture.Width(), m.picture.Height(), markerX, markerY, &m.x, &m.y);
+    m.markerX = static_cast<float>(markerX + kMarkerSize / 2);
+    m.markerY = static_cast<float>(markerY + kMarkerSize / 2);
+    const float top = static_cast<float>(m.y - 14), bottom = static_cast<float>(markerY + kMarkerSize + 6);
+    m.groundX = static_cast<float>(m.x) + static_cast<float>(m.picture.Width()) / 2;
+    m.groundY = (top + bottom) / 2;
+    m.groundRx = static_cast<float>(m.picture.Width()) / 2 + 26;
+    m.groundRy = (bottom - top) / 2;
+    return m;
+}
+
+// The ground's outline: an ellipse with a ragged edge.
+Distance GroundShape(const Landmark& m, uint32_t seed) {
+    const float cx = m.groundX, cy = m.groundY, rx = m.groundRx, ry = m.groundRy;
+    return [=](float x, float y) {
+        const float n = TileNoise(x / 36.0f, y / 36.0f, 64, 2, seed);
+        return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1 + 0.14f * (n - 0.5f)) * std::min(rx, ry);
+    };
+}
+
+void GroundBox(const Landmark& m, float margin, int* bx, int* by, int* bw, int* bh) {
+    *bx = static_cast<int>(m.groundX - m.groundRx - margin);
+    *by = static_cast<int>(m.groundY - m.groundRy - margin);
+    *bw = static_cast<int>(2 * (m.groundRx + margin)) + 2;
+    *bh = static_cast<int>(2 * (m.groundRy + margin)) + 2;
+}
+
+// A scenery of a stage's map: its name, its paper, what lies round the places, and the ground
+// each landmark stands on.
+struct Scenery {
+    const char* title;
+    uint32_t paperSeed;
+    void (*backdrop)(Canvas& c, const std::vector<Landmark>& landmarks);
+    void (*ground)(Canvas& c, const Landmark& m, uint32_t seed);
+};
+
+bool NearAny(const std::vector<Landmark>& landmarks, float x, float y, float margin) {
+    for (const Landmark& m : landmarks)
+        if (m.Near(x, y, margin)) return true;
+    return false;
+}
+
 // ---- The lake ----
 
 Distance LakeShape() {
@@ -85,7 +159,7 @@ Distance LakeShape() {
     };
 }
 
-void PaintLakeMap(Studio& s, Canvas& c) {
+void PaintLake(Canvas& c, const std::vector<Landmark>& landmarks) {
     const Distance lake = LakeShape();
     c.Paint(
             lake,
@@ -96,66 +170,37 @@ void PaintLakeMap(Studio& s, Canvas& c) {
             150, 160, 780, 500);
     Outline(c, lake, 2.5f, 150, 160, 780, 500);
     Trees(c, 41, 110, [&](float x, float y) {
-        return lake(x, y) > 14 && !(y > 640 && (x < 280 || x > 744)) && !(y < 120) &&
-               std::hypot(x - 880, y - 215) > 90 && std::hypot(x - 245, y - 560) > 70;
+        return lake(x, y) > 14 && !(y > 640 && (x < 280 || x > 744)) && !(y < 120) && !NearAny(landmarks, x, y, 16);
     });
+}
 
-    // Level 1: the lantern pier on the south-west shore.
-    c.Paint(Polygon({200, 585, 300, 515, 312, 528, 212, 598}), Solid(Argb(0xFF8A5A2A)), 190, 500, 140, 110);
-    Outline(c, Polygon({200, 585, 300, 515, 312, 528, 212, 598}), 1.5f, 190, 500, 140, 110);
-    for (int k = 1; k < 6; ++k) {
-        const float t = static_cast<float>(k) / 6.0f;
-        c.Paint(RoundRect(200 + 100 * t - 1, 585 - 70 * t - 2, 2, 16, 1), Solid(kInk), 190, 500, 140, 110);
-    }
-    c.Paint(RoundRect(303, 470, 3, 55, 1.5f), Solid(kInk), 290, 440, 40, 100);
-    PaintLantern(c, 304, 462, 26, true, false);
-
-    // Level 2: the stepped pyramid on its island.
-    const Distance island = [](float x, float y) { return (std::hypot((x - 560) / 95, (y - 395) / 58) - 1) * 60; };
-    c.Paint(island, Solid(Argb(0xFFD8C08A)), 450, 320, 220, 150);
-    Outline(c, island, 2.0f, 450, 320, 220, 150);
-    for (int step = 0; step < 5; ++step) {
-        const float w = 120 - 22 * static_cast<float>(step), y = 400 - 16 * static_cast<float>(step);
-        c.Paint(RoundRect(560 - w / 2, y - 16, w, 17, 1),
-                Solid(Mix(Argb(0xFFC8A060), Argb(0xFFE8D0A0), static_cast<float>(step) / 4)), 480, 300, 160, 130);
-        Outline(c, RoundRect(560 - w / 2, y - 16, w, 17, 1), 1.3f, 480, 300, 160, 130);
-    }
-
-    // Level 3: the butterfly garden on the north-east shore: flower beds and a great butterfly.
-    Lcg random(77);
-    for (int k = 0; k < 40; ++k) {
-        const float x = 810 + 140 * random.Unit(), y = 170 + 110 * random.Unit();
-        if (std::hypot(x - 880, y - 215) > 75) continue;
-        const uint32_t colours[3] = {0xFFD0407A, 0xFFE0A020, 0xFF8A3AB0};
-        c.Paint(Circle(x, y, 3.5f), Solid(Argb(colours[k % 3])), static_cast<int>(x) - 6, static_cast<int>(y) - 6, 12,
-                12);
-    }
-    for (const float side : {-1.0f, 1.0f}) {
-        const Distance upper = [=](float x, float y) {
-            return (std::hypot((x - (880 + side * 24)) / 24, (y - 192) / 18) - 1) * 18;
-        };
-        const Distance lower = [=](float x, float y) {
-            return (std::hypot((x - (880 + side * 17)) / 15, (y - 222) / 13) - 1) * 13;
-        };
-        c.Paint(upper, Solid(Argb(0xFFE07A20)), 830, 160, 100, 90);
-        c.Paint(lower, Solid(Argb(0xFFD04A10)), 830, 160, 100, 90);
-        Outline(c, upper, 1.6f, 830, 160, 100, 90);
-        Outline(c, lower, 1.6f, 830, 160, 100, 90);
-        c.Paint(Circle(880 + side * 26, 190, 5), Solid(Argb(0xFFFFF0C0)), 830, 160, 100, 90);
-    }
-    c.Paint(RoundRect(877, 180, 6, 50, 3), Solid(kInk), 830, 160, 100, 90);
-    DottedRoad(c, {{250, 620}, {360, 560}, {470, 470}, {560, 445}, {700, 360}, {800, 300}, {880, 258}});
-    Cartouche(s, c, "The Moonlit Lake");
+// An isle of sand, with light shallows round it where it stands in the lake.
+void PaintIsle(Canvas& c, const Landmark& m, uint32_t seed) {
+    const Distance isle = GroundShape(m, seed), lake = LakeShape();
+    int bx, by, bw, bh;
+    GroundBox(m, 16, &bx, &by, &bw, &bh);
+    c.Paint([&](float x, float y) { return std::max(isle(x, y) - 10, lake(x, y)); }, Solid(Argb(0x70B8D8E0)), bx, by,
+            bw, bh);
+    c.Paint(
+            isle,
+            [&](float x, float y) {
+                const float n = TileNoise(x / 14.0f, y / 14.0f, 64, 2, seed + 1);
+                return Mix(Argb(0xFFD2B77E), Argb(0xFFE8D4A4), n);
+            },
+            bx, by, bw, bh);
+    Outline(c, isle, 2.0f, bx, by, bw, bh);
 }
 
 // ---- The mountains ----
 
-void PaintMountainMap(Studio& s, Canvas& c) {
-    // A range of inked peaks across the north, hatched on their shaded sides.
+void PaintMountains(Canvas& c, const std::vector<Landmark>& landmarks) {
+    // A range of inked peaks across the north, hatched on their shaded sides; a peak gives way
+    // to a place that stands where it would rise.
     const float peaks[][3] = {{120, 250, 80}, {250, 210, 95}, {380, 260, 70}, {470, 200, 90},
                               {620, 240, 75}, {720, 300, 60}, {940, 260, 70}, {560, 170, 60}};
     for (const auto& p : peaks) {
         const float x = p[0], top = p[1], half = p[2];
+        if (NearAny(landmarks, x, top + half * 0.55f, half * 0.5f)) continue;
         const std::vector<float> shape{x - half, top + half * 1.1f, x, top, x + half, top + half * 1.1f};
         const int bx = static_cast<int>(x - half) - 2, by = static_cast<int>(top) - 2;
         const int bw = static_cast<int>(2 * half) + 4, bh = static_cast<int>(half * 1.1f) + 4;
@@ -171,7 +216,7 @@ void PaintMountainMap(Studio& s, Canvas& c) {
                 bx, by, bw, bh);
         Outline(c, Polygon(shape), 1.8f, bx, by, bw, bh);
     }
-    // A river down from the mountains, under the moon bridge, to the south.
+    // A river down from the mountains to the south.
     std::vector<std::pair<float, float>> river{{792, 262}, {800, 330}, {770, 420}, {820, 520}, {760, 620}, {800, 768}};
     for (size_t i = 0; i + 1 < river.size(); ++i) {
         const float ax = river[i].first, ay = river[i].second, bx = river[i + 1].first, by = river[i + 1].second;
@@ -185,72 +230,143 @@ void PaintMountainMap(Studio& s, Canvas& c) {
         c.Paint([&](float x, float y) { return segment(x, y) - 2; }, Solid(kInk), left, top, w, h);
         c.Paint(segment, Solid(Argb(0xFF6A9AC0)), left, top, w, h);
     }
-    Trees(c, 43, 120, [](float x, float y) {
+    Trees(c, 43, 120, [&](float x, float y) {
         return y > 360 && std::fabs(x - 790) > 50 && !(y > 640 && (x < 280 || x > 744)) &&
-               std::hypot(x - 230, y - 520) > 95 && std::hypot(x - 500, y - 420) > 60;
+               !NearAny(landmarks, x, y, 16);
     });
+}
 
-    // Level 1: the fortress on its hill: a wall with battlements between two towers.
-    c.Paint([](float x, float y) { return (std::hypot((x - 230) / 130, (y - 552) / 42) - 1) * 42; },
-            Solid(Argb(0x40806030)), 96, 506, 268, 92);
-    auto block = [&](float x, float y, float w, float h) {
-        c.Paint(RoundRect(x, y, w, h, 1), Solid(Argb(0xFFB8A890)), 130, 420, 210, 150);
-        Outline(c, RoundRect(x, y, w, h, 1), 1.5f, 130, 420, 210, 150);
-    };
-    block(170, 500, 120, 50);
-    for (int k = 0; k < 6; ++k) block(172 + static_cast<float>(k) * 20, 490, 10, 12);
-    block(150, 462, 36, 88);
-    block(274, 462, 36, 88);
-    for (const float tx : {150.0f, 274.0f})
-        for (int k = 0; k < 3; ++k) block(tx + static_cast<float>(k) * 13, 452, 10, 12);
-    c.Paint(RoundRect(218, 518, 24, 32, 10), Solid(kInk), 130, 420, 210, 150);
+// A level terrace of grey stone, hatched along its shaded lower edge.
+void PaintTerrace(Canvas& c, const Landmark& m, uint32_t seed) {
+    const Distance terrace = GroundShape(m, seed);
+    int bx, by, bw, bh;
+    GroundBox(m, 4, &bx, &by, &bw, &bh);
+    const float cx = m.groundX, cy = m.groundY, rx = m.groundRx, ry = m.groundRy;
+    c.Paint(
+            terrace,
+            [&](float x, float y) {
+                const float n = TileNoise(x / 16.0f, y / 16.0f, 64, 2, seed + 1);
+                const float rim = Clamp01((std::hypot((x - cx) / rx, (y - cy) / ry) - 0.78f) * 6) *
+                                  Clamp01((y - cy) / ry * 3 + 0.4f);
+                const float hatch = rim * Clamp01(1.5f - std::fabs(std::fmod(x + y + 700, 7.0f) - 3.5f));
+                return Mix(Mix(Argb(0xFFB4AE9C), Argb(0xFFD4CEBC), n), kInk, hatch * 0.55f);
+            },
+            bx, by, bw, bh);
+    Outline(c, terrace, 2.0f, bx, by, bw, bh);
+}
 
-    // Level 2: the riddle stone: a standing stone with a question carved in it.
-    const Distance stone = RoundRect(478, 330, 46, 92, 18);
-    c.Paint(stone, VerticalGradient(330, Argb(0xFFA8A8A0), 422, Argb(0xFF707068)), 460, 320, 90, 110);
-    Outline(c, stone, 2.0f, 460, 320, 90, 110);
-    CaptionStyle carved;
-    carved.pixelHeight = 40;
-    carved.top = kInk;
-    carved.bottom = kInk;
-    carved.outline = Argb(0x00000000);
-    carved.outlineWidth = 0;
-    carved.shadowOffset = 0;
-    const Canvas question = Caption(*s.GetFaces().serifBold, "?", carved);
-    c.Draw(question, 501 - question.Width() / 2, 350);
+const Scenery kSceneries[] = {
+        {"The Moonlit Lake", 31, PaintLake, PaintIsle},
+        {"The Silver Mountains", 32, PaintMountains, PaintTerrace},
+};
+constexpr int kSceneryCount = static_cast<int>(sizeof kSceneries / sizeof kSceneries[0]);
 
-    // Level 3: the moon bridge: a round arch over the river's gorge.
-    const Distance arch = [](float x, float y) {
-        const float d = std::hypot(x - 790, y - 300);
-        return std::max(std::fabs(d - 44) - 6, y - 300);
-    };
-    c.Paint(arch, Solid(Argb(0xFFC04A2A)), 730, 240, 120, 70);
-    Outline(c, arch, 1.6f, 730, 240, 120, 70);
-    for (int k = 0; k <= 8; ++k) {
-        const float a = 3.14159f * static_cast<float>(k) / 8;
-        const float x = 790 - 50 * std::cos(a), y = 300 - 50 * std::sin(a);
-        c.Paint(RoundRect(x - 1, y - 12, 2, 12, 1), Solid(kInk), 730, 230, 120, 80);
+Canvas StageMap(Studio& s, const Scenery& scenery, const std::vector<Landmark>& landmarks) {
+    Canvas c = Parchment(1024, 768, scenery.paperSeed);
+    scenery.backdrop(c, landmarks);
+    // The road comes in from the south-west and runs from marker to marker in level order.
+    std::vector<std::pair<float, float>> road;
+    if (!landmarks.empty())
+        road.emplace_back(std::max(60.0f, landmarks.front().markerX - 70),
+                          std::min(690.0f, landmarks.front().markerY + 110));
+    for (const Landmark& m : landmarks) road.emplace_back(m.markerX, m.markerY);
+    DottedRoad(c, road);
+    for (size_t i = 0; i < landmarks.size(); ++i) scenery.ground(c, landmarks[i], 500 + static_cast<uint32_t>(i));
+    for (const Landmark& m : landmarks) {
+        c.DrawMask(m.picture.BlurredAlpha(3), m.x + 3, m.y + 4, Argb(0xFF000000), 0.4f);
+        c.Draw(m.picture, m.x, m.y);
     }
-    DottedRoad(c, {{230, 600}, {330, 560}, {430, 470}, {500, 445}, {620, 400}, {720, 350}, {790, 325}});
-    Cartouche(s, c, "The Silver Mountains");
+    Cartouche(s, c, scenery.title);
+    return c;
 }
 
 }  // namespace
 
-const std::array<MapPlace, 3>& GetMapPlaces(int stage) {
-    // Each marker stands at the foot of its place, over the road.
-    static const std::array<MapPlace, 3> kLake{{{276, 478}, {536, 420}, {856, 234}}};
-    static const std::array<MapPlace, 3> kMountains{{{206, 540}, {477, 422}, {766, 300}}};
-    return stage == 2 ? kMountains : kLake;
+Canvas BoardLandmark(const std::vector<LayoutTile>& tiles) {
+    if (tiles.empty()) return Canvas();
+    int top = INT_MAX, left = INT_MAX, bottom = 0, right = 0, layers = 0;
+    for (const LayoutTile& t : tiles) {
+        top = std::min(top, t.row);
+        left = std::min(left, t.column);
+        bottom = std::max(bottom, t.row + 2);
+        right = std::max(right, t.column + 2);
+        layers = std::max(layers, t.layer);
+    }
+    const int lift = layers * kLayerLift;
+    Canvas c((right - left) * kCellWidth + lift + kTileDepth + 2 * kMargin,
+             (bottom - top) * kCellHeight + lift + kTileDepth + 2 * kMargin);
+    // Drawn as the board draws: layer by layer, each by decreasing column minus row, so that
+    // tiles nearer the bottom left cover the backs of their neighbours.
+    std::vector<LayoutTile> order = tiles;
+    std::stable_sort(order.begin(), order.end(), [](const LayoutTile& a, const LayoutTile& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        return a.column - a.row > b.column - b.row;
+    });
+    const float w = 2 * kCellWidth, h = 2 * kCellHeight;
+    for (const LayoutTile& t : order) {
+        const float x =
+                static_cast<float>(kMargin + kTileDepth + (t.column - left) * kCellWidth + t.layer * kLayerLift);
+        const float y = static_cast<float>(kMargin + lift + (t.row - top) * kCellHeight - t.layer * kLayerLift);
+        const int bx = static_cast<int>(x) - kTileDepth - 2, by = static_cast<int>(y) - 2;
+        const int bw = static_cast<int>(w) + kTileDepth + 4, bh = static_cast<int>(h) + kTileDepth + 4;
+        const Distance back = RoundRect(x - kTileDepth, y + kTileDepth, w, h, 1.5f);
+        c.Paint(back, Solid(Argb(0xFF2E6A4C)), bx, by, bw, bh);
+        Outline(c, back, 0.9f, bx, by, bw, bh);
+        const Distance face = RoundRect(x, y, w, h, 1.5f);
+        c.Paint(face, VerticalGradient(y, Argb(0xFFFFF8E6), y + h, Argb(0xFFE6D6B4)), bx, by, bw, bh);
+        Outline(c, face, 0.9f, bx, by, bw, bh);
+    }
+    return c;
 }
 
-Canvas StageMap(Studio& s, int stage) {
-    Canvas c = Parchment(1024, 768, stage == 2 ? 32 : 31);
-    if (stage == 2)
-        PaintMountainMap(s, c);
-    else
-        PaintLakeMap(s, c);
-    return c;
+void PlaceLandmark(int width, int height, int markerX, int markerY, int* x, int* y) {
+    *x = markerX + kMarkerSize / 2 - width / 2;
+    *y = markerY + 8 - height;
+}
+
+bool MakeStageMaps(Studio& s, std::string* error) {
+    const std::string list = s.Root() + "/stages/stages.txt";
+    IniFile_t file;
+    if (!file.Load(list, true) || file.GetSectionCount() == 0) {
+        *error = "cannot read the adventure's stage list " + list;
+        return false;
+    }
+    const std::vector<LayoutShape> boards = GetLayoutShapes();
+    const IniSection_t& stages = file.GetSection("Stages");
+    int index = 0;
+    for (auto it = stages.KeysBegin(); it != stages.KeysEnd(); ++it, ++index) {
+        const std::string& where = it->second.value;
+        Stage_t stage;
+        stage.Load(s.Root() + "/" + where);
+        if (stage.mapImage.empty()) {
+            *error = where + " names no MapImage";
+            return false;
+        }
+        if (index >= kSceneryCount) {
+            *error = where + ": no map scenery for the adventure's stage " + std::to_string(index + 1);
+            return false;
+        }
+        std::vector<Landmark> landmarks;
+        for (const auto& level : stage.games0) {
+            const auto board = std::find_if(boards.begin(), boards.end(),
+                                            [&](const LayoutShape& b) { return b.file == level->layout; });
+            if (board == boards.end()) {
+                *error = where + ": level " + level->name + " plays " + level->layout +
+                         ", a board mkcontent does not make";
+                return false;
+            }
+            Landmark m = MakeLandmark(board->tiles, level->mapX, level->mapY);
+            // Clear of the paper's dark edge and the cartouche, and of the buttons below.
+            if (m.x < 24 || m.y < 120 || m.x + m.picture.Width() > 1000 || level->mapY + kMarkerSize > 690) {
+                *error = where + ": the landmark of level " + level->name + " at MapPos " +
+                         std::to_string(level->mapX) + "," + std::to_string(level->mapY) + " leaves the paper";
+                return false;
+            }
+            landmarks.push_back(std::move(m));
+        }
+        s.Save(stage.mapImage, StageMap(s, kSceneries[index], landmarks));
+    }
+    return true;
 }
 
 }  // namespace mkcontent

@@ -599,12 +599,12 @@ void MakeDataPictures(Studio& s) {
     }
 }
 
-void MakeStagePictures(Studio& s) {
+bool MakeStagePictures(Studio& s, std::string* error) {
     for (int i = 1; i <= kStageSceneCount; ++i) {
         s.Save("images/stages/day" + std::to_string(i), StageScene(s, i, false));
         s.Save("images/stages/night" + std::to_string(i), StageScene(s, i, true));
     }
-    for (int i = 1; i <= 2; ++i) s.Save("images/stages/map" + std::to_string(i), StageMap(s, i));
+    return MakeStageMaps(s, error);
 }
 
 }  // namespace mkcontent
