@@ -76,24 +76,25 @@ void HelpWidget_t::Close(int result) {
 
 void HelpWidget_t::ButtonDepress(int id) {
     PlayUiSound("MouseDown");
-    if (id == 1) {
-        // On a single page, "Next" (and Esc, which acts as it) closes.
+    if (id == kNextButton) {
+        // On a single page "Next" closes.
         if (!singlePage && pages.NextPage()) {
             UpdateButtons();
             return;
         }
-        Close(1);
-    } else if (id == 2) {
-        Close(2);
-    } else if (id == 3) {
+        Close(kNextButton);
+    } else if (id == kCloseButton) {
+        Close(kCloseButton);
+    } else if (id == kPrevButton) {
         pages.PrevPage();
         UpdateButtons();
     }
 }
 
 void HelpWidget_t::KeyUp(int key) {
-    if (key == 27) {
-        ButtonDepress(1);
+    // Esc closes on any page, as "Close" does.
+    if (key == kKeyEscape) {
+        ButtonDepress(kCloseButton);
     }
 }
 
@@ -102,7 +103,7 @@ void HelpWidget_t::MouseDown(int x, int y, int signedClickCount) {
     (void)y;
     (void)signedClickCount;
     if (!singlePage && !pages.NextPage()) {
-        ButtonDepress(1);
+        ButtonDepress(kNextButton);
     }
     UpdateButtons();
 }

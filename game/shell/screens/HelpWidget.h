@@ -14,16 +14,18 @@ class Widget;
 
 // The modal help dialog (dialog id 333): "UI/Help.txt" with the pages of
 // "data/help.txt", turned with "Next" (button 1), "Prev" (3) or a click on the
-// page, closed with "Close" (2) or Next on the last page. When it is to close it
-// sets its result to 1000 and tells its dialog listener (333, 1 or 2); the
-// listener removes it. In single-page mode (the board's hints) only "Close" is
-// offered, a click on the page does nothing and Esc closes; the "DontShow" box sets
-// the current record's don't-show-help flag.
+// page, closed with "Close" (2), Esc (as "Close", on any page) or Next on the last
+// page. When it is to close it sets its result to 1000 and tells its dialog
+// listener (333, 1 or 2); the listener removes it. In single-page mode (the
+// board's hints) only "Close" is offered and a click on the page does nothing; the
+// "DontShow" box sets the current record's don't-show-help flag.
 // Main thread.
 class HelpWidget_t : public Velm::BaseDialogWidget {
 public:
     static constexpr int kDialogId = Velm::BoardDialogId::kHelp;
     static constexpr int kCloseResult = 1000;
+    enum { kNextButton = 1, kCloseButton = 2, kPrevButton = 3 };
+    static constexpr int kKeyEscape = 27;
 
     // app may be null (tests): sounds are then silent.
     HelpWidget_t(Velm::GameApp* app, bool showDontShow);

@@ -219,6 +219,7 @@ void MainScreen::ButtonDepress(int id) {
             auto* players = new NewUserDialog("UI/ChangeUser.txt", app);
             players->mDialogListener = this;
             app->AddDialog(players);
+            if (app->GetWidgetManager() != nullptr) app->GetWidgetManager()->SetFocus(players);  // Esc closes it
             break;
         }
         case kSponsorLink: app->OpenURL(TextTable_t::Instance()->Lookup("SponsorLink"), false); break;

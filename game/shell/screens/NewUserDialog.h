@@ -16,7 +16,8 @@ class Widget;
 // creates a player (through the name dialog, dialog 101) and whose other lines
 // are the profiles, with "Delete" (button 1), "Select" (2) and "Cancel" (3).
 // At most six players exist. Deleting never changes who is current: the current
-// player's line is selected afterwards, else the first player's line. Main thread.
+// player's line is selected afterwards, else the first player's line. Esc acts as
+// "Cancel". Main thread.
 class NewUserDialog : public FlyWidget_t {
 public:
     enum { kDeleteButton = 1, kSelectButton = 2, kCancelButton = 3 };

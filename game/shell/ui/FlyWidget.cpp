@@ -10,12 +10,14 @@
 #include "game/shell/ui/UiValueReader.h"
 #include "graphics/Image.h"
 #include "resources/base/StringUtils.h"
+#include "widgets/ButtonWidget.h"
 #include "widgets/WidgetFlags.h"
 
 namespace Velm {
 
 namespace {
 
+constexpr int kKeyEscape = 27;
 constexpr int kKeySavePositions = 117;  // F6
 constexpr int kNoButton = -1;
 
@@ -164,7 +166,22 @@ void FlyWidget_t::Update() {
 }
 
 void FlyWidget_t::KeyUp(int key) {
-    if (key == kKeySavePositions) mDescription->SavePositions();
+    if (key == kKeyEscape) {
+        PressCancel();
+    } else if (key == kKeySavePositions) {
+        mDescription->SavePositions();
+    }
+}
+
+bool FlyWidget_t::PressCancel() {
+    for (const char* name : {"Cancel", "Close"}) {
+        auto* button = dynamic_cast<ButtonWidget*>(mDescription->FindWidget(name));
+        if (button == nullptr || !button->mVisible || button->mDisabled) continue;
+        // Once on its way out the dialog has answered; a second key changes nothing.
+        if (flyState != kFlyingOut && flyState != kOut) ButtonDepress(button->mId);
+        return true;
+    }
+    return false;
 }
 
 void FlyWidget_t::MouseMove(int x, int y) {

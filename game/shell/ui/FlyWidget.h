@@ -21,7 +21,11 @@ class UiDescription_t;
 // x + width / 2, y + height / 2 (halves truncated) and moves by `speed` pixels per whole
 // update. Flight states: 0 flying in, 1 resting, 2 flying out, 3 out. Once out, the result
 // is handed to the dialog listener on every update until the listener (or a caller waiting
-// in WaitForResult) removes the widget. Main thread.
+// in WaitForResult) removes the widget.
+//
+// Keys: Esc acts as the dialog's "Cancel" element, or its "Close" element, when it shows an
+// enabled one (a dialog without either leaves Esc to its own class); F6 writes the current
+// positions of the elements back into the UI file. Main thread.
 class FlyWidget_t : public BaseDialogWidget {
 public:
     enum FlyState { kFlyingIn = 0, kResting = 1, kFlyingOut = 2, kOut = 3 };
@@ -71,6 +75,9 @@ public:
 protected:
     // Starts the fly-out with the given result.
     void FlyOut(int result);
+    // Acts as a click on the shown, enabled "Cancel" (else "Close") element; nothing while the
+    // dialog is already on its way out. False when there is no such element.
+    bool PressCancel();
 
 private:
     void ReadMain(const IniSection_t& main, const std::string& origin);

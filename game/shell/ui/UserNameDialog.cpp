@@ -8,6 +8,10 @@
 
 namespace Velm {
 
+namespace {
+constexpr int kKeyEscape = 27;
+}  // namespace
+
 UserNameDialog::UserNameDialog(const std::string& fileName, int dialogId) : FlyWidget_t(fileName, dialogId, true) {
     mEdit = dynamic_cast<EditWidget*>(GetDescription()->FindWidget("Edit"));
     if (mEdit != nullptr) mEdit->mMaxChars = kMaxNameChars;
@@ -19,6 +23,10 @@ void UserNameDialog::Update() {
     if (mFocusPending && mEdit != nullptr && mWidgetManager != nullptr) {
         mWidgetManager->SetFocus(mEdit);
         mFocusPending = false;
+    }
+    if (mEscapeInField && mWidgetManager != nullptr && !mWidgetManager->IsKeyDown(kKeyEscape)) {
+        mEscapeInField = false;
+        PressCancel();
     }
     if (mRefusalTicks > 0 && --mRefusalTicks == 0) ShowRuleColour(mRuleColour);
     FlyWidget_t::Update();
@@ -46,6 +54,13 @@ void UserNameDialog::Draw(Graphics* g) {
 bool UserNameDialog::AllowChar(int id, char c) {
     (void)id;
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool UserNameDialog::AllowKey(int id, int key) {
+    (void)id;
+    if (key != kKeyEscape) return true;
+    mEscapeInField = true;
+    return false;
 }
 
 void UserNameDialog::EditWidgetText(int id, const std::string& text) {

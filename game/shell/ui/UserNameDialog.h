@@ -16,7 +16,9 @@ class HyperlinkWidget;
 // Enter in the field) confirms a non-empty trimmed name; any other button flies the dialog
 // out with its id. The creator reads the name from the field in its listener. The field
 // takes the keyboard focus on the first update. A typed character the field does not take
-// turns the rule to the warning colour for a moment.
+// turns the rule to the warning colour for a moment. Esc acts as "Cancel", in the field too:
+// there on its release, seen on the next update, so that the release does not reach the
+// window below once this one has gone.
 class UserNameDialog : public FlyWidget_t {
 public:
     static constexpr int kMaxNameChars = 12;
@@ -33,6 +35,7 @@ public:
     void ButtonDepress(int id) override;
     void EditWidgetText(int id, const std::string& text) override;
     bool AllowChar(int id, char c) override;
+    bool AllowKey(int id, int key) override;
     void EditWidgetCharRefused(int id, char c) override;
 
     // The "Edit" element, or null when the file has none.
@@ -44,6 +47,8 @@ public:
 
 private:
     bool mFocusPending = true;
+    // Esc went down in the field; the dialog cancels once it is up again.
+    bool mEscapeInField = false;
     void ShowRuleColour(const Color& colour);
 
     EditWidget* mEdit = nullptr;

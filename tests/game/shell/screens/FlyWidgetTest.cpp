@@ -269,6 +269,45 @@ TEST_F(FlyWidgetTest, PauseEndsOnSpaceOrAnyClick) {
     EXPECT_EQ(std::count(mHost.sounds.begin(), mHost.sounds.end(), "MouseDown"), 0);
 }
 
+TEST_F(FlyWidgetTest, EscActsAsTheCancelOrCloseElement) {
+    const auto button = [](const char* name, int id, const char* more = "") {
+        return std::string("[") + name + "]\r\nType=Button\r\nID=" + std::to_string(id) + "\r\nPosition=0,0,10,10\r\n" +
+               more;
+    };
+    struct EscCase {
+        const char* why;
+        std::string elements;
+        bool cancelDisabled;
+        bool answered;
+        int pending;
+    };
+    const EscCase kCases[] = {
+            {"Cancel", button("Ok", 1) + button("Cancel", 3), false, true, 3},
+            {"Close", button("Close", 2), false, true, 2},
+            {"Cancel before Close", button("Close", 2) + button("Cancel", 5), false, true, 5},
+            {"a hidden Cancel: Close", button("Cancel", 5, "Visible=0\r\n") + button("Close", 2), false, true, 2},
+            {"a disabled Cancel only", button("Cancel", 5), true, false, 0},
+            {"neither", button("Ok", 1), false, false, 0},
+    };
+    int index = 0;
+    for (const EscCase& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const std::string file =
+                WriteUi("esc" + std::to_string(index++) + ".txt", "Position=100,100,200,100\r\n", c.elements);
+        FlyWidget_t fly(file, 0, true);
+        if (c.cancelDisabled) fly.GetDescription()->FindWidget("Cancel")->SetDisabled(true);
+        fly.KeyUp(27);
+        EXPECT_EQ(fly.flyState, c.answered ? FlyWidget_t::kFlyingOut : FlyWidget_t::kFlyingIn);
+        EXPECT_EQ(fly.pendingResult, c.pending);
+    }
+    // On its way out the dialog has answered: a second Esc, or one after a click, changes nothing.
+    const std::string file = WriteUi("out.txt", "Position=100,100,200,100\r\n", button("Ok", 1) + button("Cancel", 3));
+    FlyWidget_t fly(file, 0, true);
+    fly.ButtonDepress(1);
+    fly.KeyUp(27);
+    EXPECT_EQ(fly.pendingResult, 1);
+}
+
 TEST_F(FlyWidgetTest, NameDialogTakesLettersAndDigitsAndRefusesAnEmptyName) {
     const std::string file = WriteUi("newuser.txt", "Position=100,100,300,200\r\n",
                                      "[Edit]\r\nType=Edit\r\nID=3\r\nPosition=10,10,100,20\r\n");

@@ -440,6 +440,25 @@ TEST_F(MenuRunTest, GameMenuResumesOnEscAndQuitsToTheMainMenu) {
     app->KillDialog(55);
     Step();
 
+    // Esc in the quit question acts as its "Cancel": back to the game menu, which stays.
+    gameMenu = new Velm::GameMenuWidjet_t("ui/gamemenuui.txt", false);
+    gameMenu->mDialogListener = &board;
+    app->AddDialog(gameMenu);
+    app->GetWidgetManager()->SetFocus(gameMenu);  // as the play screen opens it
+    board.heard.clear();
+    gameMenu->ButtonDepress(Velm::GameMenuWidjet_t::kQuit);
+    ASSERT_NE(Open<Velm::FlyWidget_t>(301), nullptr);
+    ASSERT_EQ(app->GetWidgetManager()->mFocusWidget, app->GetDialog(301));
+    app->GetWidgetManager()->KeyUp(27);
+    Step(3);
+    EXPECT_EQ(app->GetDialog(301), nullptr);
+    EXPECT_EQ(app->GetDialog(55), gameMenu);
+    EXPECT_EQ(app->GetWidgetManager()->mFocusWidget, gameMenu);
+    EXPECT_EQ(gameMenu->flyState, Velm::FlyWidget_t::kResting);
+    EXPECT_TRUE(board.heard.empty());
+    app->KillDialog(55);
+    Step();
+
     // Quit, and where to: the main menu keeps the game to go on with; the level list ends it.
     ProfileManager_t* profiles = ProfileManager_t::Instance();
     ASSERT_TRUE(profiles->AddProfile(std::make_unique<Profile_t>("Anna", 0.5f, 0.4f)));
@@ -595,6 +614,60 @@ TEST_F(MenuRunTest, PlayerChooserRules) {
     EXPECT_EQ(app->messages.back(), "Six players are the most");
     chooser->ButtonDepress(Velm::NewUserDialog::kCancelButton);
     Step(3);
+}
+
+// Esc does what "Cancel" or "Close" does: it closes the help on any page, the player chooser,
+// and the name dialog (also from its field) without closing the chooser under it. The keys go
+// through the widget manager to whatever has the focus, as the window delivers them.
+TEST_F(MenuRunTest, EscClosesHelpThePlayerChooserAndTheNameDialog) {
+    menu->askForPlayer = false;
+    ASSERT_EQ(PlayerList(*ProfileManager_t::Instance()).Add("Anna", 0.5f, 0.5f), PlayerList::AddResult::Added);
+    Velm::WidgetManager* keys = app->GetWidgetManager();
+    const auto esc = [&] {
+        keys->KeyDown(27);
+        keys->KeyUp(27);
+    };
+
+    // Help, on its first page and on its last.
+    for (int page : {0, 2}) {
+        SCOPED_TRACE(page);
+        menu->ButtonDepress(Velm::MainScreen::kHelp);
+        auto* help = Open<HelpWidget_t>(HelpWidget_t::kDialogId);
+        ASSERT_NE(help, nullptr);
+        help->AdvancePages(page);
+        help->UpdateButtons();
+        esc();
+        Step();
+        EXPECT_EQ(app->GetDialog(HelpWidget_t::kDialogId), nullptr) << "Esc on page " << page;
+        EXPECT_EQ(keys->mFocusWidget, menu.get());
+    }
+
+    // The name dialog over the chooser: Esc in its field closes it alone, and no player is made.
+    menu->ButtonDepress(Velm::MainScreen::kChangePlayer);
+    auto* chooser = Open<Velm::NewUserDialog>(12);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(keys->mFocusWidget, chooser);
+    chooser->ListClicked(0, 0, 1);
+    Velm::UserNameDialog* asked = app->userNameDialog;
+    ASSERT_NE(asked, nullptr);
+    Step();
+    ASSERT_EQ(keys->mFocusWidget, asked->GetEdit());
+    keys->KeyChar('B');
+    keys->KeyDown(27);
+    Step(2);
+    EXPECT_EQ(asked->flyState, Velm::FlyWidget_t::kResting) << "held down: nothing yet";
+    keys->KeyUp(27);
+    Step(3);
+    EXPECT_EQ(app->GetDialog(101), nullptr);
+    EXPECT_EQ(app->GetDialog(12), chooser) << "the release closed the name dialog only";
+    EXPECT_EQ(ProfileManager_t::Instance()->GetProfileCount(), 1);
+
+    // The chooser.
+    EXPECT_EQ(keys->mFocusWidget, chooser);
+    esc();
+    Step(3);
+    EXPECT_EQ(app->GetDialog(12), nullptr);
+    EXPECT_EQ(ProfileManager_t::Instance()->GetCurrentProfile()->name, "Anna");
 }
 
 // Help opened on one page (as the board opens it): a click turns nowhere and shows no "Next",
