@@ -13,6 +13,7 @@
 #include "game/shell/TextTable.h"
 #include "game/shell/screens/GameScreenFactory.h"
 #include "game/shell/screens/IceWidget.h"
+#include "game/shell/screens/PlayerList.h"
 #include "game/shell/ui/GameUiHost.h"
 #include "game/shell/ui/TransitionCallback.h"
 
@@ -92,11 +93,20 @@ public:
     // Starts a switch between two screens (a ScreenSwitch code). A code that names no pair, or a pair whose
     // screen to show is not built, changes nothing.
     void SwitchScreen(int code);
-    // Shows message box type 1..9 and waits for it; true when it was confirmed.
+    // Shows message box type 1..10 and waits for it; true when it was confirmed.
     bool ShowMessageBox(int type);
+    // The box that asks for another name, one a player may have.
+    static constexpr int kEnterCorrectNameBox = 2;
     // The box that tells the player their list of players was rebuilt from a damaged one.
     static constexpr int kPlayersRepairedBox = 9;
-    void ShowUserNameDialog(int dialogId, int mode);
+    // The box that says another player has the name typed.
+    static constexpr int kNameTakenBox = 10;
+    // Shows the name dialog with text already in its field (none when empty).
+    void ShowUserNameDialog(int dialogId, int mode, const std::string& text = std::string());
+    // Tells the player why the name typed was not taken and returns what the name dialog asked
+    // again shows: a name another player has is kept to be changed, one that no player may
+    // have is typed anew.
+    std::string TellNameRefused(PlayerList::AddResult result, const std::string& name);
     bool IsAdventureMode() const { return gameMode == 1; }
     StageCatalogue_t* GetStageCatalogue() const;
     void CloseTip(bool onlyWhenOld);

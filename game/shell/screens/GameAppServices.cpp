@@ -11,6 +11,7 @@
 #include "game/shell/ui/MessageDialog.h"
 #include "game/shell/ui/UserNameDialog.h"
 #include "resources/ResourceManager.h"
+#include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
 
 namespace Velm {
@@ -55,13 +56,13 @@ struct MessageBoxType {
     const char* bodyKey;
 };
 
-// Message box types 1..9.
+// Message box types 1..10.
 const MessageBoxType kMessageBoxes[] = {
         {"UI/messageboxOKC.txt", "Quit", "SureExit"},        {"UI/messagebox.txt", "Warning", "EnterCorrectName"},
         {"UI/messageboxOKC.txt", "", "DeleteWarning"},       {"UI/messageboxOKC.txt", "", "ResetHighScores"},
         {"UI/messagebox.txt", "NotSupported", "Error1"},     {"UI/messagebox.txt", "NotSupported", "Error2"},
         {"UI/messagebox.txt", "NoWindowedMode", "Error3"},   {"UI/messagebox.txt", "", "NoMorePlayersAvalible"},
-        {"UI/messagebox.txt", "Warning", "PlayersRepaired"},
+        {"UI/messagebox.txt", "Warning", "PlayersRepaired"}, {"UI/messagebox.txt", "Warning", "NameTaken"},
 };
 
 constexpr int kEffectGroup = 1;
@@ -155,12 +156,19 @@ bool GameApp::ShowMessageBox(int type) {
     return result == MessageDialog::kConfirmed || result == MessageDialog::kEnterResult;
 }
 
-void GameApp::ShowUserNameDialog(int dialogId, int mode) {
+void GameApp::ShowUserNameDialog(int dialogId, int mode, const std::string& text) {
     auto* dialog = new UserNameDialog("ui/newuser.txt", dialogId);
     dialog->mId = dialogId;
     dialog->mode = mode;
+    if (!text.empty() && dialog->GetEdit() != nullptr) dialog->GetEdit()->SetText(text);
     AddDialog(dialog);
     userNameDialog = dialog;
+}
+
+std::string GameApp::TellNameRefused(PlayerList::AddResult result, const std::string& name) {
+    const bool taken = result == PlayerList::AddResult::Duplicate;
+    ShowMessageBox(taken ? kNameTakenBox : kEnterCorrectNameBox);
+    return taken ? name : std::string();
 }
 
 int GameApp::PlaySound(const std::string& name, bool asBase) {

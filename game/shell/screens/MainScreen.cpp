@@ -303,8 +303,8 @@ void MainScreen::ContinueGame() {
     }
 }
 
-void MainScreen::AskForName(int userValue) {
-    app->ShowUserNameDialog(kNameDialogId, userValue);
+void MainScreen::AskForName(int userValue, const std::string& typed) {
+    app->ShowUserNameDialog(kNameDialogId, userValue, typed);
     if (app->userNameDialog != nullptr) {
         app->userNameDialog->mDialogListener = this;
         app->userNameDialog->userValue = userValue;
@@ -313,10 +313,10 @@ void MainScreen::AskForName(int userValue) {
 
 void MainScreen::OnNameEntered(const std::string& name, int userValue) {
     PlayerList players(*ProfileManager_t::Instance());
-    if (players.Add(name, static_cast<float>(app->GetSfxVolume()), static_cast<float>(app->GetMusicVolume())) !=
-        PlayerList::AddResult::Added) {
-        app->ShowMessageBox(2);
-        AskForName(userValue);
+    const PlayerList::AddResult added =
+            players.Add(name, static_cast<float>(app->GetSfxVolume()), static_cast<float>(app->GetMusicVolume()));
+    if (added != PlayerList::AddResult::Added) {
+        AskForName(userValue, app->TellNameRefused(added, name));
         return;
     }
     if (userValue == 1) {

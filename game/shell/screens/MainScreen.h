@@ -79,7 +79,8 @@ private:
     void StartGame(int id);
     void StartNewGame(int gameList);
     void ContinueGame();
-    void AskForName(int userValue);
+    // Opens the name dialog with typed in its field (empty: a field to type into anew).
+    void AskForName(int userValue, const std::string& typed = std::string());
     void OnNameEntered(const std::string& name, int userValue);
 };
 

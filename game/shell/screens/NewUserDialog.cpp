@@ -85,8 +85,8 @@ void NewUserDialog::FillList() {
     SelectLine(players.CurrentLine());
 }
 
-void NewUserDialog::AskForName() {
-    app->ShowUserNameDialog(kNameDialogId, 0);
+void NewUserDialog::AskForName(const std::string& typed) {
+    app->ShowUserNameDialog(kNameDialogId, 0, typed);
     if (app->userNameDialog != nullptr) {
         app->userNameDialog->mDialogListener = this;
         app->userNameDialog->userValue = 0;
@@ -147,10 +147,10 @@ void NewUserDialog::DialogButtonDepress(int dialogId, int result) {
         return;
     }
     PlayerList players(*ProfileManager_t::Instance());
-    if (players.Add(name, static_cast<float>(app->GetSfxVolume()), static_cast<float>(app->GetMusicVolume())) !=
-        PlayerList::AddResult::Added) {
-        app->ShowMessageBox(2);
-        AskForName();
+    const PlayerList::AddResult added =
+            players.Add(name, static_cast<float>(app->GetSfxVolume()), static_cast<float>(app->GetMusicVolume()));
+    if (added != PlayerList::AddResult::Added) {
+        AskForName(app->TellNameRefused(added, name));
         return;
     }
     list->AddLine(name, false);

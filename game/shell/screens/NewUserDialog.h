@@ -15,9 +15,10 @@ class Widget;
 // The player-selection fly-in ("UI/ChangeUser.txt"): a list whose first line
 // creates a player (through the name dialog, dialog 101) and whose other lines
 // are the profiles, with "Delete" (button 1), "Select" (2) and "Cancel" (3).
-// At most six players exist. Deleting never changes who is current: the current
-// player's line is selected afterwards, else the first player's line. Esc acts as
-// "Cancel". Main thread.
+// At most six players exist. A name another player has is refused with a message
+// that says so, and asked for again with the name kept in the field. Deleting never
+// changes who is current: the current player's line is selected afterwards, else the
+// first player's line. Esc acts as "Cancel". Main thread.
 class NewUserDialog : public FlyWidget_t {
 public:
     enum { kDeleteButton = 1, kSelectButton = 2, kCancelButton = 3 };
@@ -41,7 +42,8 @@ public:
     std::unique_ptr<ScrollbarWidget> scrollbar;
 
 private:
-    void AskForName();
+    // Opens the name dialog with typed in its field (empty: a field to type into anew).
+    void AskForName(const std::string& typed = std::string());
     void SelectLine(int line);
 };
 

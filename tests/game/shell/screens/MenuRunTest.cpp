@@ -110,6 +110,7 @@ void WriteContent(const std::string& dir) {
 void WriteTerms(const std::string& dir) {
     const std::string text =
             "[Texts]\r\nCreateNewUser=New player\r\nEnterCorrectName=Choose another name\r\n"
+            "NameTaken=That name is taken\r\n"
             "DeleteWarning=Delete this player?\r\nHelpHello=Hello %s\r\nHelpNext=Next\r\n"
             "SureExit=Leave the game?\r\nError1=No 3D here\r\nError2=3D would be slow\r\n"
             "PlayersRepaired=The player list was rebuilt\r\n"
@@ -255,7 +256,8 @@ TEST_F(MenuRunTest, PlayersOptionsHelpAndSounds) {
     EXPECT_EQ(app->GetDialog(101), nullptr);  // asked only once
     EXPECT_EQ(dynamic_cast<Velm::ButtonWidget*>(menu->nameLabel)->mLabel, "Anna");
 
-    // Change player: create a second one (a duplicate name is refused first).
+    // Change player: create a second one (a duplicate name is refused first, and kept in the
+    // field to be changed).
     menu->ButtonDepress(Velm::MainScreen::kChangePlayer);
     auto* players = Open<Velm::NewUserDialog>(12);
     ASSERT_NE(players, nullptr);
@@ -263,7 +265,10 @@ TEST_F(MenuRunTest, PlayersOptionsHelpAndSounds) {
     EXPECT_EQ(players->list->mSelectIdx, 1);
     players->ListClicked(0, 0, 1);
     EnterName("aNNA");
-    EXPECT_EQ(app->messages.size(), 2u);
+    ASSERT_EQ(app->messages.size(), 2u);
+    EXPECT_EQ(app->messages[1], "That name is taken");
+    ASSERT_NE(app->userNameDialog, nullptr);
+    EXPECT_EQ(app->userNameDialog->GetEdit()->mString, "aNNA");
     EnterName("Bob");
     EXPECT_EQ(players->list->GetLineCount(), 3);
     EXPECT_EQ(players->list->GetStringAt(2), "Bob");
@@ -614,6 +619,45 @@ TEST_F(MenuRunTest, PlayerChooserRules) {
     EXPECT_EQ(app->messages.back(), "Six players are the most");
     chooser->ButtonDepress(Velm::NewUserDialog::kCancelButton);
     Step(3);
+}
+
+// A name the player may not take is refused in words that say why: a name another player has
+// (in any letter case) is kept in the field to be changed; a name no player may have is asked
+// for anew in an empty field; an empty name is not taken at all.
+TEST_F(MenuRunTest, ARefusedNameSaysWhyAndKeepsATakenNameInTheField) {
+    menu->askForPlayer = false;
+    ASSERT_EQ(PlayerList(*ProfileManager_t::Instance()).Add("Anna", 0.5f, 0.5f), PlayerList::AddResult::Added);
+    menu->ButtonDepress(Velm::MainScreen::kChangePlayer);
+    auto* chooser = Open<Velm::NewUserDialog>(12);
+    ASSERT_NE(chooser, nullptr);
+    struct Case {
+        const char* typed;
+        const char* message;
+        const char* keptInField;
+    };
+    const Case kCases[] = {
+            {"Anna", "That name is taken", "Anna"},
+            {"aNNA", "That name is taken", "aNNA"},
+            {"Users", "Choose another name", ""},
+    };
+    chooser->ListClicked(0, 0, 1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        app->messages.clear();
+        EnterName(c.typed);
+        EXPECT_EQ(app->messages, std::vector<std::string>{c.message});
+        ASSERT_NE(app->userNameDialog, nullptr) << "asked again";
+        EXPECT_EQ(app->userNameDialog->GetEdit()->mString, c.keptInField);
+        EXPECT_EQ(ProfileManager_t::Instance()->GetProfileCount(), 1);
+    }
+    app->messages.clear();
+    Velm::UserNameDialog* asked = app->userNameDialog;
+    EnterName("");
+    EXPECT_TRUE(app->messages.empty());
+    EXPECT_EQ(app->userNameDialog, asked) << "an empty name does not close the dialog";
+    EnterName("Anna2");
+    EXPECT_EQ(ProfileManager_t::Instance()->GetProfileCount(), 2);
+    EXPECT_EQ(chooser->list->GetStringAt(2), "Anna2");
 }
 
 // Esc does what "Cancel" or "Close" does: it closes the help on any page, the player chooser,
