@@ -1,7 +1,7 @@
 // Politeness towards the screen saver. In screen-saver mode ("-screensaver") input ends the
-// run and messages go to a log file instead of boxes. In an ordinary window, a user idle
-// for longer than the system saver's timeout pauses updates and drawing so that the saver
-// can start.
+// run and messages go to a log file in the data folder ("ScrError.txt") instead of boxes. In
+// an ordinary window, a user idle for longer than the system saver's timeout pauses updates
+// and drawing so that the saver can start.
 //
 // This platform has no screen-saver password check: saver mode keeps its input rules without
 // one. The system saver's state and the user's idle time come from the X server where it
@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/ScreenSaverState.h"
 #include "platform/Window.h"
+#include "resources/base/Paths.h"
 #include "widgets/WidgetManager.h"
 
 namespace Velm {
@@ -139,7 +140,10 @@ void VelmAppBase::UpdateScreensaverState(uint32_t now) {
 }
 
 void VelmAppBase::LogScreenSaverError(const std::string& text) {
-    FILE* file = OpenFile("ScrError.txt", mScrLogFirstCall ? "w" : "a+");
+    // The current folder is the content's, which a run only reads.
+    const std::string folder = GetAppDataFolder();
+    if (folder.empty()) return;
+    FILE* file = OpenFile(folder + "ScrError.txt", mScrLogFirstCall ? "w" : "a+");
     if (file == nullptr) return;
     mScrLogFirstCall = false;
     char clock[16] = "00:00:00";

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/Links.h"
 #include "platform/SyntheticInput.h"
 #include "platform/Window.h"
+#include "resources/base/Paths.h"
 #include "resources/pack/PakInterface.h"
 #include "resources/pack/PakWriter.h"
 #include "tests/app/WindowTestSupport.h"
@@ -597,25 +599,37 @@ TEST_F(WindowAppTest, IdlePauseFollowsTheSystemSaverTimeout) {
 }
 
 TEST_F(WindowAppTest, FirstSaverLogLineOfARunTruncatesTheFile) {
+    // The log goes to the data folder, never into the current folder (the content's).
     const std::string previous = plat::CurrentDirectory();
-    ASSERT_TRUE(plat::SetCurrentFolder(mDir.Path()));
+    const std::string content = mDir.Path("content");
+    const std::string data = mDir.Path("data");
+    std::filesystem::create_directories(content);
+    std::filesystem::create_directories(data);
+    ASSERT_TRUE(plat::SetCurrentFolder(content));
     {
-        std::ofstream old(mDir.Path("ScrError.txt"));
+        std::ofstream old(data + "/ScrError.txt");
         old << "from an earlier run\n";
     }
+    const std::string dataBefore = Velm::GetAppDataFolder();
     {
         WindowApp app(&mSettings);
+        Velm::SetAppDataFolder(data + "/");
         app.LogScreenSaverError("first");
         app.LogScreenSaverError("second");
+        Velm::SetAppDataFolder("");
+        app.LogScreenSaverError("without a data folder: nowhere");
     }
+    Velm::SetAppDataFolder(dataBefore);
     plat::SetCurrentFolder(previous);
-    std::ifstream in(mDir.Path("ScrError.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(content));
+    std::ifstream in(data + "/ScrError.txt");
     std::stringstream text;
     text << in.rdbuf();
     const std::string log = text.str();
     EXPECT_EQ(log.find("earlier"), std::string::npos);
     EXPECT_EQ(log.find("first "), 0u);
     EXPECT_NE(log.find("\nsecond "), std::string::npos);
+    EXPECT_EQ(log.find("nowhere"), std::string::npos);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ public:
     // ---- GameUiHost ----
     int PlaySound(const std::string& name, bool asBase) override;
     bool IsSmoothUpdating() override { return mVSyncUpdates; }
+    bool IsDebugMode() override { return debugMode; }
 
     // ---- Start-up steps ----
     // The logo screen has shown its last splash.

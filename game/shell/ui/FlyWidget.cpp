@@ -9,6 +9,7 @@
 #include "game/shell/ui/UiStyleApply.h"
 #include "game/shell/ui/UiValueReader.h"
 #include "graphics/Image.h"
+#include "resources/base/Paths.h"
 #include "resources/base/StringUtils.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetFlags.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr int kKeyEscape = 27;
 constexpr int kKeySavePositions = 117;  // F6
 constexpr int kNoButton = -1;
+// Where F6 writes a dialog's positions, below the data folder.
+constexpr const char* kPositionsFolder = "positions/";
 
 // "Position" when the file gives none (or a zero width).
 constexpr int kDefaultX = 200;
@@ -169,7 +172,7 @@ void FlyWidget_t::KeyUp(int key) {
     if (key == kKeyEscape) {
         PressCancel();
     } else if (key == kKeySavePositions) {
-        mDescription->SavePositions();
+        SavePositions();
     }
 }
 
@@ -182,6 +185,19 @@ bool FlyWidget_t::PressCancel() {
         return true;
     }
     return false;
+}
+
+void FlyWidget_t::SavePositions() {
+    // A developer's key: only with the debug file, and never into the content folder, which
+    // the game only reads.
+    GameUiHost* host = GameUiHost::Get();
+    const std::string dataFolder = GetAppDataFolder();
+    if (host == nullptr || !host->IsDebugMode() || dataFolder.empty()) return;
+    std::string relative = mDescription->GetFileName();
+    while (!relative.empty() && (relative.front() == '/' || relative.front() == '\\')) relative.erase(0, 1);
+    const std::string target = dataFolder + kPositionsFolder + relative;
+    MakeFolders(GetFolderPart(target, false));
+    mDescription->SavePositions(target);
 }
 
 void FlyWidget_t::MouseMove(int x, int y) {

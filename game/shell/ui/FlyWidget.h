@@ -24,8 +24,10 @@ class UiDescription_t;
 // in WaitForResult) removes the widget.
 //
 // Keys: Esc acts as the dialog's "Cancel" element, or its "Close" element, when it shows an
-// enabled one (a dialog without either leaves Esc to its own class); F6 writes the current
-// positions of the elements back into the UI file. Main thread.
+// enabled one (a dialog without either leaves Esc to its own class). F6, a developer's key
+// that works only where the debug file is, writes the current positions of the elements into
+// a copy of the UI file below the data folder ("positions/" and the file's own path). Main
+// thread.
 class FlyWidget_t : public BaseDialogWidget {
 public:
     enum FlyState { kFlyingIn = 0, kResting = 1, kFlyingOut = 2, kOut = 3 };
@@ -80,6 +82,7 @@ protected:
     bool PressCancel();
 
 private:
+    void SavePositions();
     void ReadMain(const IniSection_t& main, const std::string& origin);
     void LoadFrameImage(const std::string& name);
 

@@ -5,9 +5,9 @@
 namespace Velm {
 
 // What the game's dialogs need of the game's application object: its one way of playing
-// sounds and its update mode. The application implements it and installs itself at
-// construction; without one, sounds are silent and whole updates are assumed.
-// Main thread only.
+// sounds, its update mode and whether the developer's keys work. The application implements
+// it and installs itself at construction; without one, sounds are silent, whole updates are
+// assumed and the developer's keys do nothing. Main thread only.
 class GameUiHost {
 public:
     virtual ~GameUiHost() = default;
@@ -19,6 +19,8 @@ public:
     // True when the framework delivers fractional updates between whole ones (UpdateF), so a
     // widget must not also move itself on the whole update.
     virtual bool IsSmoothUpdating() = 0;
+    // True when the debug file was found at start-up: the developer's keys work.
+    virtual bool IsDebugMode() = 0;
 
     // The installed host, or null.
     static GameUiHost* Get();

@@ -335,7 +335,7 @@ void UiDescription_t::DrawImages(Graphics* g, int level) {
     }
 }
 
-bool UiDescription_t::SavePositions() {
+bool UiDescription_t::SavePositions(const std::string& target) {
     IniFile_t file;
     file.Load(mFileName, true);
     if (file.GetSectionCount() == 0) return false;
@@ -345,8 +345,8 @@ bool UiDescription_t::SavePositions() {
                 .SetValue("Position",
                           FormatString("%d,%d,%d,%d", widget->mX, widget->mY, widget->mWidth, widget->mHeight).c_str());
     }
-    const bool written = WriteIniFile(file, mFileName);
-    if (!written) UiLog(mFileName + ": positions could not be written");
+    const bool written = WriteIniFile(file, target);
+    if (!written) UiLog(mFileName + ": positions could not be written to " + target);
     return written;
 }
 

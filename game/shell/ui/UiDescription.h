@@ -30,7 +30,7 @@ struct UiImageEntry_t {
 // A UI description file: an INI file with one section per element (controls,
 // pictures, anchor points) that builds the controls into its owner dialog,
 // keeps them by section name for the screen's code, draws its pictures on
-// request and can write the current widget positions back into the file.
+// request and can write the file with the current widget positions.
 //
 // Sections are read in the INI file's order (case-insensitive name order); a
 // section without "Type" (such as a fly dialog's "Main") builds nothing. A
@@ -66,9 +66,10 @@ public:
     // Draws the pictures of that level in order, each with its top-left corner at its x, y.
     void DrawImages(Graphics* g, int level);
     // Reads the file again, sets every widget section's "Position" to the
-    // widget's current rectangle and writes the file back to its disk path.
-    // Nothing happens when the file has no sections; false when it cannot be written.
-    bool SavePositions();
+    // widget's current rectangle and writes the result to the disk path target
+    // (the file itself stays as it is unless target names it). Nothing happens
+    // when the file has no sections; false when it cannot be written.
+    bool SavePositions(const std::string& target);
 
     Dialog* GetOwner() const { return mOwner; }
     const std::vector<UiImageEntry_t>& GetImages() const { return mImages; }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/shell/ui/FlyMessage.h"
 #include "game/shell/ui/FlyWidget.h"
@@ -18,6 +21,7 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "resources/base/Paths.h"
 #include "tests/platform/TempDir.h"
 #include "widgets/EditWidget.h"
 #include "widgets/HyperlinkWidget.h"
@@ -36,7 +40,9 @@ public:
         return 1;
     }
     bool IsSmoothUpdating() override { return false; }
+    bool IsDebugMode() override { return debug; }
     std::vector<std::string> sounds;
+    bool debug = false;
 };
 
 class FlyWidgetTest : public ::testing::Test {
@@ -306,6 +312,67 @@ TEST_F(FlyWidgetTest, EscActsAsTheCancelOrCloseElement) {
     fly.ButtonDepress(1);
     fly.KeyUp(27);
     EXPECT_EQ(fly.pendingResult, 1);
+}
+
+// The developer's F6 in the small "Paused" box, with the game's own file names: the content
+// folder is only read; with the debug file the positions go below the data folder.
+TEST_F(FlyWidgetTest, F6WritesNothingIntoTheContentFolder) {
+    namespace fs = std::filesystem;
+    const fs::path content = mDir / "content";
+    const fs::path data = mDir / "data";
+    fs::create_directories(content / "ui");
+    fs::create_directories(data);
+    const std::string ui =
+            "[Main]\r\nID=103\r\nModal=1\r\nPosition=512,384,500,350\r\n"
+            "[Ok]\r\nType=Button\r\nID=1\r\nPosition=150,250,200,48\r\n";
+    {
+        std::ofstream out(content / "ui" / "pausedialog.txt", std::ios::binary);
+        out << ui;
+    }
+    const auto listing = [](const fs::path& folder) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::vector<std::string> contentBefore = listing(content);
+    // The game runs in its content folder; both places are restored whatever the outcome.
+    struct Places {
+        std::string folder = fs::current_path().string();
+        std::string data = Velm::GetAppDataFolder();
+        ~Places() {
+            Velm::SetAppDataFolder(data);
+            fs::current_path(folder);
+        }
+    } restore;
+    fs::current_path(content);
+    Velm::SetAppDataFolder(data.string() + "/");
+    const fs::path written = data / "positions" / "UI" / "pauseDialog.txt";
+
+    struct F6Case {
+        const char* why;
+        bool debug;
+        bool written;
+    };
+    const F6Case kCases[] = {{"a player's run: the key does nothing", false, false},
+                             {"with the debug file: into the data folder", true, true}};
+    for (const F6Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        mHost.debug = c.debug;
+        Velm::PauseDialog pause("UI/pauseDialog.txt");
+        ASSERT_NE(pause.GetDescription()->FindWidget("Ok"), nullptr) << "read from the content folder";
+        pause.GetDescription()->FindWidget("Ok")->Resize(160, 260, 200, 48);
+        pause.KeyUp(117);
+        EXPECT_EQ(pause.flyState, FlyWidget_t::kFlyingIn);
+        EXPECT_EQ(listing(content), contentBefore);
+        EXPECT_EQ(read(content / "ui" / "pausedialog.txt"), ui);
+        EXPECT_EQ(fs::exists(written), c.written);
+    }
+    EXPECT_NE(read(written).find("Position=160,260,200,48\r\n"), std::string::npos) << read(written);
 }
 
 TEST_F(FlyWidgetTest, NameDialogTakesLettersAndDigitsAndRefusesAnEmptyName) {

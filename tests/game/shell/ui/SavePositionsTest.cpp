@@ -64,7 +64,7 @@ TEST_F(SavePositionsTest, RoundTripKeepsWidgetsCommentsAndCrlf) {
         ASSERT_EQ(ui.GetWidgets().size(), 2u);
         ui.FindWidget("Play")->Resize(100, 200, 50, 25);
         ui.FindWidget("Back")->Move(-5, 6);
-        ASSERT_TRUE(ui.SavePositions());
+        ASSERT_TRUE(ui.SavePositions(file));
     }
     const std::string bytes = ReadAll(file);
     EXPECT_EQ(bytes,
@@ -92,7 +92,7 @@ TEST_F(SavePositionsTest, UnwritableOrEmptyFileChangesNothing) {
     RecordingScreen screen;
     const std::string text = Crlf("[Play]\nType=Button\n");
     Velm::UiDescription_t notOnDisk(text.data(), text.size(), (dir / "missing" / "x.txt").string(), &screen);
-    EXPECT_FALSE(notOnDisk.SavePositions());
+    EXPECT_FALSE(notOnDisk.SavePositions((dir / "missing" / "x.txt").string()));
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
     IniFile_t ini;

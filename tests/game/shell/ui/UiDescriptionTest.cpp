@@ -286,7 +286,7 @@ TEST_F(UiDescriptionTest, WithoutOwnerOrFileNothingCrashes) {
     Velm::UiDescription_t missing("ui/does-not-exist.txt", &screen);
     EXPECT_TRUE(missing.GetWidgets().empty());
     EXPECT_EQ(missing.FindPoint("Slider"), nullptr);
-    EXPECT_FALSE(missing.SavePositions());
+    EXPECT_FALSE(missing.SavePositions("ui/does-not-exist.txt"));  // nothing to write
 
     const std::string lfOnly = "garbage without sections";
     Velm::UiDescription_t empty(lfOnly.data(), lfOnly.size(), "ui/empty.txt", &screen);
