@@ -199,8 +199,8 @@ TEST(LayoutDeal, DealWithoutLeftOversClearsByPlayingItsPasses) {
 }
 
 // A tile lying on another beside two free tiles: the first pass peels three tiles, one of
-// them left over, and the second the tile below. When the top tile is the one left over, it
-// and the tile below would make a pair that cannot be taken: the deal is made again.
+// which waits on the board for the tile below. The top tile never waits, as it lies on a
+// tile: it and the tile below would make a pair that cannot be taken.
 TEST(LayoutDeal, ALeftOverPairNeverLiesOneTileOnTheOther) {
     FakeTileSets sets;
     sets.sets.push_back(MakeStandardTileSet());
@@ -214,6 +214,60 @@ TEST(LayoutDeal, ALeftOverPairNeverLiesOneTileOnTheOther) {
             EXPECT_FALSE(std::min(pair.first, pair.second) == 0 && std::max(pair.first, pair.second) == 1);
         }
         EXPECT_TRUE(PlayDealtPairs(*layout));
+    }
+}
+
+// Small boards that can be cleared by pairs, each of a shape the peeling passes meet: a
+// tile that an odd pass leaves over must wait on the board for a partner of a later pass,
+// and a stack taller than the passes can pair must be dealt one pair at a time, each of
+// its tiles with a tile beside it. Every deal of each is cleared by its own pairs at its
+// first attempt, with no retry.
+TEST(LayoutDeal, EverySeededDealOfABoardThatCanBeClearedIsClearedByItsPairs) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    struct Case {
+        const char* name;
+        std::vector<TileLine> tiles;
+    };
+    const Case cases[] = {
+            // Passes of three and three: the lone tile waits for the middle of the stack of three.
+            {"stacks of two and three beside one", {{0, 0, 0}, {0, 0, 4}, {1, 0, 4}, {0, 0, 8}, {1, 0, 8}, {2, 0, 8}}},
+            // The first pass is five; each tile of the stack needs a lone tile of its own.
+            {"stack of four beside four",
+             {{0, 0, 0}, {0, 0, 4}, {0, 0, 10}, {1, 0, 10}, {2, 0, 10}, {3, 0, 10}, {0, 0, 16}, {0, 0, 20}}},
+            // A wall of three under a bridge tile, beside a stack of three and one tile.
+            {"bridge over a wall",
+             {{0, 0, 0}, {0, 0, 2}, {0, 0, 4}, {1, 0, 1}, {0, 0, 10}, {1, 0, 10}, {2, 0, 10}, {0, 0, 16}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layout = LoadText(LayoutText(c.tiles), &sets);
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            SCOPED_TRACE(seed);
+            plat::CrtSrand(seed);
+            layout->Deal(false);
+            ASSERT_EQ(layout->GetDealtPairs().size() * 2, c.tiles.size());
+            EXPECT_TRUE(PlayDealtPairs(*layout));
+        }
+    }
+}
+
+// A board that no deal can make clearable (a stack of four beside two tiles) is still dealt
+// in full, after a search that ends: every tile gets a face, two of one face.
+TEST(LayoutDeal, ABoardThatCannotBeClearedIsStillDealtInFull) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    auto layout = LoadText(LayoutText({{0, 0, 0}, {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {0, 0, 8}}), &sets);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        plat::CrtSrand(seed);
+        layout->Deal(true);
+        ASSERT_EQ(layout->GetDealtPairs().size(), 3u);
+        for (const std::pair<int, int>& pair : layout->GetDealtPairs()) {
+            EXPECT_GE(layout->Cell(pair.first).face, 1);
+            EXPECT_EQ(layout->Cell(pair.first).face, layout->Cell(pair.second).face);
+        }
+        EXPECT_FALSE(PlayDealtPairs(*layout));
     }
 }
 
