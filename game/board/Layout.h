@@ -164,9 +164,10 @@ public:
 
     // --- Dealing and shuffling ----------------------------------------------
     // Plays the layout backwards, giving the same face to two ordinary tiles that
-    // are free at the same time. When no pass leaves a tile over, removing the
-    // passes' pairs in order clears the board. retryUntilPairs: up to eleven
-    // attempts until at least one pair is available.
+    // are free at the same time, so that removing the dealt pairs in turn clears
+    // the board whenever the board can be cleared by pairs at all (GetDealtPairs).
+    // retryUntilPairs: up to eleven attempts until at least one pair is available
+    // and the pairs clear the board.
     virtual void Deal(bool retryUntilPairs);
     // Why the last deal was refused, or empty when it succeeded. A mode whose
     // deal cannot meet its own condition (a layer too large for its faces, a
@@ -175,9 +176,11 @@ public:
     // before it; a freshly loaded level whose deal was refused is not to be
     // played.
     const std::string& GetDealError() const { return mDealError; }
-    // The pairs (tile, tile) the last peeling deal gave one face: the tiles of each pass
-    // paired, then the left-over tiles in pairs. Played in turn as each comes free, they
-    // clear the board; the tests check that the deal keeps that promise.
+    // The pairs (tile, tile) the last peeling deal gave one face, in an order in which they
+    // can be taken off: each pair's two tiles are free together once the pairs before it
+    // are gone (tools and links taken off as they come free), so they clear the board.
+    // Only a board that cannot be cleared by pairs at all gets the pairs of the peeling
+    // passes followed by their left-over tiles in pairs; the tests check the promise.
     const std::vector<std::pair<int, int>>& GetDealtPairs() const { return mDealtPairs; }
     // The 144 face numbers of the standard set: 1-27, 32-35 and 40-42 four times,
     // 28-31 and 36-39 once.
@@ -398,6 +401,9 @@ protected:
     // get the list's face f; true: the first gets f and the second f + 1 (the
     // logical pairs). A single left-over tile gets f.
     void DealByPeeling(const std::vector<int>& faceList, bool partnerFaces, bool retryUntilPairs);
+    // The search for pairs one at a time looks at this many boards at most in one deal,
+    // over all its attempts.
+    static constexpr int kPairSearchSteps = 10000;
     // Whether the dealt pairs can all be taken off the board as it lies, each pair once
     // both its tiles are free, other tiles (tools, links) taken off alone once free; the
     // board's grid and activity are changed meanwhile and left for the caller to restore.
@@ -421,6 +427,27 @@ protected:
     void ForgetFaceFamilies() { mFamiliesValid = false; }
 
 private:
+    // The ways of the peeling deal to pair the tiles of its working board, where every
+    // active tile counts as ordinary and ownKinds gives the tiles' own kinds (tiles of
+    // another kind are taken off as they come free and get no face). Each fills pairs
+    // in the order of play and single with a last tile without a partner (-1: none),
+    // and leaves the working board for the caller to restore.
+    // Peeling passes of the free tiles, paired in each pass; an odd pass leaves a
+    // tile on the board for the next one. False when the passes cannot finish.
+    bool PairInPeelingPasses(const int* ownKinds, std::vector<std::pair<int, int>>& pairs, int& single);
+    // A search that takes off two free tiles at a time and goes back on a board that
+    // cannot be finished; each board it looks at takes a step of the budget, and it
+    // stops when the budget is spent. False when it finds no way to finish.
+    bool PairOneAtATime(const int* ownKinds, int& budget, std::vector<std::pair<int, int>>& pairs, int& single);
+    // Peeling passes whose odd passes leave a tile over, off the board: the left-over
+    // tiles are paired across passes without the passes' guarantee.
+    void PairWithLeftOvers(const int* ownKinds, std::vector<std::pair<int, int>>& pairs, int& single);
+    // Some tile of the layer below lies under the tile.
+    bool CoversATile(int tile) const;
+    void TakeOffWorkingBoard(int tile);
+    void PutBackOnWorkingBoard(int tile);
+    int CountWorkingOrdinaryTiles(const int* ownKinds) const;
+
     const BoardTileSets* mTileSets = nullptr;
     BoardVisuals* mVisuals;
     std::string mLoadError;

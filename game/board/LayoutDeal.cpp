@@ -3,7 +3,9 @@
 #include "platform/CrtRand.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <set>
 
 namespace Velm {
 
@@ -45,7 +47,7 @@ void Layout_t::DealByPeeling(const std::vector<int>& faceList, bool partnerFaces
         return;
     }
 
-    // The peeling works on the board itself and puts it back from these copies:
+    // The dealing works on the board itself and puts it back from these copies:
     // only the grid, the activity and the kind of the tiles change meanwhile.
     unsigned char savedGrid[kLayers][kRows][kColumns];
     std::memcpy(savedGrid, grid, sizeof(grid));
@@ -62,67 +64,49 @@ void Layout_t::DealByPeeling(const std::vector<int>& faceList, bool partnerFaces
             Cell(i).kind = savedKind[i];
         }
     };
+    // Every tile takes part in the peeling; only ordinary tiles get faces.
+    auto workingBoard = [&] {
+        restore();
+        for (int i = 0; i < itemCount; ++i) {
+            if (Cell(i).active) Cell(i).kind = kOrdinary;
+        }
+    };
 
-    std::vector<std::pair<int, int>> assignments;  // (tile, face)
-    std::vector<int> leftOvers;
-    std::vector<int> freeTiles;
-    std::vector<int> chosen;
     std::vector<std::pair<int, int>> dealtPairs;
+    int single = -1;
+    int searchSteps = kPairSearchSteps;
     int attempt = 0;
     unsigned cursor = 0;
     auto nextFace = [&] { return faceList[cursor % faceList.size()]; };
     const int secondOffset = partnerFaces ? 1 : 0;
 
     for (;;) {
-        assignments.clear();
-        leftOvers.clear();
-        restore();
-        // Every tile takes part in the peeling; only ordinary tiles get faces.
-        for (int i = 0; i < itemCount; ++i) {
-            if (Cell(i).active) Cell(i).kind = kOrdinary;
+        // The pairs come out in an order in which they can be taken off: each pair's two tiles
+        // are free together once the pairs before it are gone. The passes keep the deal's
+        // usual shape; a board they cannot finish is paired one pair at a time instead, and
+        // only a board that cannot be finished at all gets the pairs of the passes and their
+        // left-over tiles.
+        workingBoard();
+        bool finishable = PairInPeelingPasses(savedKind, dealtPairs, single);
+        if (!finishable) {
+            workingBoard();
+            finishable = PairOneAtATime(savedKind, searchSteps, dealtPairs, single);
         }
-        for (;;) {
-            freeTiles.clear();
-            if (!CollectFreeOrdinaryTiles(freeTiles)) break;
-            RandomShuffle(freeTiles);
-            chosen.clear();
-            for (int t : freeTiles) {
-                if (savedKind[t] == kOrdinary) chosen.push_back(t);
-            }
-            if (chosen.size() % 2 != 0) {
-                leftOvers.push_back(chosen.back());
-                chosen.pop_back();
-            }
-            for (size_t j = 0; j + 1 < chosen.size(); j += 2) {
-                const int face = nextFace();
-                assignments.emplace_back(chosen[j], face);
-                assignments.emplace_back(chosen[j + 1], face + secondOffset);
-                ++cursor;
-            }
-            for (int t : freeTiles) {
-                Cell(t).active = false;
-                MarkGrid(t, 0);
-            }
+        if (!finishable) {
+            workingBoard();
+            PairWithLeftOvers(savedKind, dealtPairs, single);
+            restore();
+            finishable = CanTakeOffDealtPairs(dealtPairs, savedKind);
         }
         restore();
-        for (const std::pair<int, int>& assignment : assignments) SetTileFace(assignment.first, assignment.second);
-        // Left-overs are paired across passes, without the guarantee of the passes.
-        for (size_t i = 0; i < leftOvers.size(); i += 2) {
+        for (const std::pair<int, int>& pair : dealtPairs) {
             const int face = nextFace();
-            SetTileFace(leftOvers[i], face);
-            if (i + 1 < leftOvers.size()) {
-                SetTileFace(leftOvers[i + 1], face + secondOffset);
-                ++cursor;
-            }
+            SetTileFace(pair.first, face);
+            SetTileFace(pair.second, face + secondOffset);
+            ++cursor;
         }
-        // A left-over pair may lie one tile on the other, or on a tile that waits for it: such
-        // a deal cannot be finished without a shuffle, and is dealt again.
-        dealtPairs.clear();
-        for (size_t j = 0; j + 1 < assignments.size(); j += 2)
-            dealtPairs.emplace_back(assignments[j].first, assignments[j + 1].first);
-        for (size_t i = 0; i + 1 < leftOvers.size(); i += 2) dealtPairs.emplace_back(leftOvers[i], leftOvers[i + 1]);
-        const bool finishable = leftOvers.size() < 2 || CanTakeOffDealtPairs(dealtPairs, savedKind);
-        restore();
+        // A last single tile of an odd count gets a face without a partner.
+        if (single >= 0) SetTileFace(single, nextFace());
         FindAvailablePairs();
         playableTileCount = CountPlayableTiles();
         ++attempt;
@@ -130,6 +114,200 @@ void Layout_t::DealByPeeling(const std::vector<int>& faceList, bool partnerFaces
     }
     mDealtPairs = std::move(dealtPairs);
     RefreshSpecialTiles();
+}
+
+bool Layout_t::CoversATile(int tile) const {
+    const LayoutCell_t& cell = Cell(tile);
+    const int below = cell.layer - 1;
+    return IsOccupied(below, cell.row, cell.column) || IsOccupied(below, cell.row, cell.column + 1) ||
+           IsOccupied(below, cell.row + 1, cell.column) || IsOccupied(below, cell.row + 1, cell.column + 1);
+}
+
+void Layout_t::TakeOffWorkingBoard(int tile) {
+    Cell(tile).active = false;
+    MarkGrid(tile, 0);
+}
+
+void Layout_t::PutBackOnWorkingBoard(int tile) {
+    Cell(tile).active = true;
+    MarkGrid(tile, 1);
+}
+
+int Layout_t::CountWorkingOrdinaryTiles(const int* ownKinds) const {
+    int count = 0;
+    for (int i = 0; i < itemCount; ++i) {
+        if (Cell(i).active && ownKinds[i] == kOrdinary) ++count;
+    }
+    return count;
+}
+
+bool Layout_t::PairInPeelingPasses(const int* ownKinds, std::vector<std::pair<int, int>>& pairs, int& single) {
+    pairs.clear();
+    single = -1;
+    std::vector<int> freeTiles;
+    std::vector<int> chosen;
+    int waiting = -1;  // the tile an odd pass left over, still on the board
+    for (;;) {
+        freeTiles.clear();
+        if (!CollectFreeOrdinaryTiles(freeTiles)) break;
+        // Only the waiting tile is free: every tile still there waits for it to go.
+        if (freeTiles.size() == 1 && freeTiles.front() == waiting) break;
+        RandomShuffle(freeTiles);
+        chosen.clear();
+        for (int t : freeTiles) {
+            if (ownKinds[t] == kOrdinary) chosen.push_back(t);
+        }
+        // An odd pass leaves one tile on the board for the next one, where it is still free and
+        // pairs with a tile of that pass. The tile waiting from the pass before is not left over
+        // again, and a tile with nothing under it is preferred: it holds no tile back, so the
+        // board can always be peeled further without it.
+        int leftOver = -1;
+        if (chosen.size() % 2 != 0) {
+            size_t pick = chosen.size();
+            for (size_t k = chosen.size(); k-- > 0;) {
+                if (chosen[k] == waiting) continue;
+                if (pick == chosen.size()) pick = k;
+                if (!CoversATile(chosen[k])) {
+                    pick = k;
+                    break;
+                }
+            }
+            // Nothing but the waiting tile and tools: it waits on.
+            if (pick == chosen.size()) pick = 0;
+            leftOver = chosen[pick];
+            chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        for (size_t j = 0; j + 1 < chosen.size(); j += 2) pairs.emplace_back(chosen[j], chosen[j + 1]);
+        for (int t : freeTiles) {
+            if (t != leftOver) TakeOffWorkingBoard(t);
+        }
+        waiting = leftOver;
+    }
+    if (waiting >= 0) TakeOffWorkingBoard(waiting);
+    if (CountWorkingOrdinaryTiles(ownKinds) > 0) return false;
+    single = waiting;
+    return true;
+}
+
+namespace {
+
+// The active tiles of a working board, as the key of a board already searched.
+std::vector<unsigned long long> ActiveKey(const Layout_t& layout) {
+    std::vector<unsigned long long> key(static_cast<size_t>(layout.itemCount + 63) / 64, 0);
+    for (int i = 0; i < layout.itemCount; ++i) {
+        if (layout.Cell(i).active) key[static_cast<size_t>(i / 64)] |= 1ull << (i % 64);
+    }
+    return key;
+}
+
+}  // namespace
+
+bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std::pair<int, int>>& pairs, int& single) {
+    pairs.clear();
+    single = -1;
+    // One step of the search: the tiles taken off on entering it (free tools and links), the
+    // pairs of free tiles to try there, and whether the one tried last is off the board.
+    struct Step {
+        std::vector<int> takenOff;
+        std::vector<std::pair<int, int>> options;
+        size_t next = 0;
+        bool holding = false;
+    };
+    std::vector<Step> steps;
+    std::set<std::vector<unsigned long long>> searched;  // boards that cannot be finished
+    std::vector<int> freeTiles;
+
+    // Enters the board as it lies: true when it is finished, otherwise a new step with the
+    // pairs to try there (none when the board is a dead end, was searched before or the
+    // search has run out of steps).
+    auto enter = [&]() -> bool {
+        steps.emplace_back();
+        Step& step = steps.back();
+        for (bool tookOff = true; tookOff;) {
+            tookOff = false;
+            freeTiles.clear();
+            CollectFreeOrdinaryTiles(freeTiles);
+            for (int t : freeTiles) {
+                if (ownKinds[t] == kOrdinary) continue;
+                TakeOffWorkingBoard(t);
+                step.takenOff.push_back(t);
+                tookOff = true;
+            }
+        }
+        const int left = CountWorkingOrdinaryTiles(ownKinds);
+        if (left < 2) {
+            for (int i = 0; i < itemCount && left == 1; ++i) {
+                if (Cell(i).active && ownKinds[i] == kOrdinary) single = i;
+            }
+            return true;
+        }
+        if (--budget < 0 || searched.count(ActiveKey(*this)) != 0) return false;
+        freeTiles.clear();
+        CollectFreeOrdinaryTiles(freeTiles);
+        RandomShuffle(freeTiles);
+        // Higher tiles first: they hold the most tiles back.
+        std::stable_sort(freeTiles.begin(), freeTiles.end(),
+                         [this](int a, int b) { return Cell(a).layer > Cell(b).layer; });
+        for (size_t i = 0; i < freeTiles.size(); ++i) {
+            for (size_t j = i + 1; j < freeTiles.size(); ++j) step.options.emplace_back(freeTiles[i], freeTiles[j]);
+        }
+        return false;
+    };
+
+    if (enter()) return true;
+    while (!steps.empty() && budget >= 0) {
+        Step& step = steps.back();
+        if (step.holding) {
+            // The pair tried last led nowhere: it goes back on the board.
+            const std::pair<int, int>& tried = step.options[step.next - 1];
+            PutBackOnWorkingBoard(tried.first);
+            PutBackOnWorkingBoard(tried.second);
+            pairs.pop_back();
+            step.holding = false;
+        }
+        if (step.next == step.options.size()) {
+            searched.insert(ActiveKey(*this));
+            for (int t : step.takenOff) PutBackOnWorkingBoard(t);
+            steps.pop_back();
+            continue;
+        }
+        const std::pair<int, int> pair = step.options[step.next++];
+        step.holding = true;
+        TakeOffWorkingBoard(pair.first);
+        TakeOffWorkingBoard(pair.second);
+        pairs.push_back(pair);
+        if (enter()) return true;
+    }
+    // Out of steps, or no way to finish: the caller lays the board out again.
+    pairs.clear();
+    single = -1;
+    return false;
+}
+
+void Layout_t::PairWithLeftOvers(const int* ownKinds, std::vector<std::pair<int, int>>& pairs, int& single) {
+    pairs.clear();
+    single = -1;
+    std::vector<int> freeTiles;
+    std::vector<int> chosen;
+    std::vector<int> leftOvers;
+    for (;;) {
+        freeTiles.clear();
+        if (!CollectFreeOrdinaryTiles(freeTiles)) break;
+        RandomShuffle(freeTiles);
+        chosen.clear();
+        for (int t : freeTiles) {
+            if (ownKinds[t] == kOrdinary) chosen.push_back(t);
+        }
+        if (chosen.size() % 2 != 0) {
+            leftOvers.push_back(chosen.back());
+            chosen.pop_back();
+        }
+        for (size_t j = 0; j + 1 < chosen.size(); j += 2) pairs.emplace_back(chosen[j], chosen[j + 1]);
+        for (int t : freeTiles) TakeOffWorkingBoard(t);
+    }
+    // Left-overs are paired across passes, without the guarantee of the passes.
+    for (size_t i = 0; i + 1 < leftOvers.size(); i += 2) pairs.emplace_back(leftOvers[i], leftOvers[i + 1]);
+    if (leftOvers.size() % 2 != 0) single = leftOvers.back();
 }
 
 bool Layout_t::CanTakeOffDealtPairs(const std::vector<std::pair<int, int>>& pairs, const int* ownKinds) {

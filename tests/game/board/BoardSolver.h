@@ -43,10 +43,11 @@ inline PassResult PlayPassesInOrder(TestLayout& layout) {
     return layout.IsCleared() ? PassResult::Cleared : PassResult::Stuck;
 }
 
-// Plays the deal's own pairs (GetDealtPairs) by the layout's rules: any pair that
-// CanRemovePair takes is removed, round after round, until none is left or none
-// can be taken. True when the board is cleared that way. Leaves every tile active.
-inline bool PlayDealtPairs(TestLayout& layout) {
+// Plays the deal's own pairs (GetDealtPairs) by the layout's rules (the mode's own
+// CanRemovePair): any pair it takes is removed, round after round, until none is
+// left or none can be taken. True when the board is cleared that way. Puts every
+// removed tile back.
+inline bool PlayDealtPairs(Velm::Layout_t& layout) {
     std::vector<std::pair<int, int>> left = layout.GetDealtPairs();
     std::vector<int> removed;
     for (bool progress = true; progress && !left.empty();) {
@@ -66,10 +67,8 @@ inline bool PlayDealtPairs(TestLayout& layout) {
         }
     }
     const bool cleared = left.empty() && layout.IsCleared();
-    for (int t : removed) {
-        layout.Cell(t).active = true;
-        layout.MarkGrid(t, 1);
-    }
+    for (int t : removed) layout.Cell(t).active = true;
+    layout.RebuildGrid();
     return cleared;
 }
 

@@ -42,6 +42,19 @@ inline FakeTileSet MakeStandardTileSet() {
     return set;
 }
 
+// The logic tile set of the logical-pairs mode: `ordinary` groups of type 0 (faces
+// 1 .. ordinary), then the special faces: collection (type 6) twice, swap 1,
+// change 2, remover 4, hint 5, fixed 3.
+inline FakeTileSet MakeLogicTileSet(int ordinary) {
+    FakeTileSet set;
+    set.groups.resize(static_cast<size_t>(ordinary));
+    for (int type : {6, 6, 1, 2, 4, 5, 3}) {
+        set.groups.emplace_back();
+        set.groups.back().type = type;
+    }
+    return set;
+}
+
 struct FakeTileSets final : Velm::BoardTileSets {
     std::vector<FakeTileSet> sets;
     size_t current = 0;

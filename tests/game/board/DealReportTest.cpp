@@ -14,7 +14,7 @@ namespace {
 
 // How many of 1,000 seeded deals of the classic 144-tile layout a small solver proves
 // solvable, printed. The solver's proofs are real (every removal goes through
-// CanRemovePair). The deals are seeded, so the figure is fixed (618 today); the lower
+// CanRemovePair). The deals are seeded, so the figure is fixed (604 today); the lower
 // bound leaves room for changes of the solver and fails when the deal stops pairing
 // tiles that are free together.
 TEST(DealReport, ClassicLayoutSolvableDeals) {

@@ -1,4 +1,7 @@
+#include "game/board/GameType.h"
 #include "game/board/Layout.h"
+#include "game/board/LayoutLogicPair.h"
+#include "game/board/LayoutMemory.h"
 #include "platform/CrtRand.h"
 #include "tests/game/board/BoardSolver.h"
 #include "tests/game/board/BoardTestSupport.h"
@@ -6,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -199,8 +204,8 @@ TEST(LayoutDeal, DealWithoutLeftOversClearsByPlayingItsPasses) {
 }
 
 // A tile lying on another beside two free tiles: the first pass peels three tiles, one of
-// them left over, and the second the tile below. When the top tile is the one left over, it
-// and the tile below would make a pair that cannot be taken: the deal is made again.
+// which waits on the board for the tile below. The top tile never waits, as it lies on a
+// tile: it and the tile below would make a pair that cannot be taken.
 TEST(LayoutDeal, ALeftOverPairNeverLiesOneTileOnTheOther) {
     FakeTileSets sets;
     sets.sets.push_back(MakeStandardTileSet());
@@ -217,39 +222,139 @@ TEST(LayoutDeal, ALeftOverPairNeverLiesOneTileOnTheOther) {
     }
 }
 
-// The layouts the shipped stage files play in the usual game (game type 0).
-std::vector<std::string> ShippedUsualBoards() {
-    const std::string content = VELM_CONTENT_DIR;
-    std::vector<std::string> boards;
-    for (const char* stageFile : {"stage1.txt", "stage2.txt", "simple1.txt", "simple2.txt"}) {
-        std::ifstream in(content + "/stages/" + stageFile);
-        EXPECT_TRUE(in.good()) << stageFile;
+// Small boards that can be cleared by pairs, each of a shape the peeling passes meet: a
+// tile that an odd pass leaves over must wait on the board for a partner of a later pass,
+// and a stack taller than the passes can pair must be dealt one pair at a time, each of
+// its tiles with a tile beside it. Every deal of each is cleared by its own pairs at its
+// first attempt, with no retry.
+TEST(LayoutDeal, EverySeededDealOfABoardThatCanBeClearedIsClearedByItsPairs) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    struct Case {
+        const char* name;
+        std::vector<TileLine> tiles;
+    };
+    const Case cases[] = {
+            // Passes of three and three: the lone tile waits for the middle of the stack of three.
+            {"stacks of two and three beside one", {{0, 0, 0}, {0, 0, 4}, {1, 0, 4}, {0, 0, 8}, {1, 0, 8}, {2, 0, 8}}},
+            // The first pass is five; each tile of the stack needs a lone tile of its own.
+            {"stack of four beside four",
+             {{0, 0, 0}, {0, 0, 4}, {0, 0, 10}, {1, 0, 10}, {2, 0, 10}, {3, 0, 10}, {0, 0, 16}, {0, 0, 20}}},
+            // A wall of three under a bridge tile, beside a stack of three and one tile.
+            {"bridge over a wall",
+             {{0, 0, 0}, {0, 0, 2}, {0, 0, 4}, {1, 0, 1}, {0, 0, 10}, {1, 0, 10}, {2, 0, 10}, {0, 0, 16}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layout = LoadText(LayoutText(c.tiles), &sets);
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            SCOPED_TRACE(seed);
+            plat::CrtSrand(seed);
+            layout->Deal(false);
+            ASSERT_EQ(layout->GetDealtPairs().size() * 2, c.tiles.size());
+            EXPECT_TRUE(PlayDealtPairs(*layout));
+        }
+    }
+}
+
+// A board that no deal can make clearable (a stack of four beside two tiles) is still dealt
+// in full, after a search that ends: every tile gets a face, two of one face.
+TEST(LayoutDeal, ABoardThatCannotBeClearedIsStillDealtInFull) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    auto layout = LoadText(LayoutText({{0, 0, 0}, {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {0, 0, 8}}), &sets);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        plat::CrtSrand(seed);
+        layout->Deal(true);
+        ASSERT_EQ(layout->GetDealtPairs().size(), 3u);
+        for (const std::pair<int, int>& pair : layout->GetDealtPairs()) {
+            EXPECT_GE(layout->Cell(pair.first).face, 1);
+            EXPECT_EQ(layout->Cell(pair.first).face, layout->Cell(pair.second).face);
+        }
+        EXPECT_FALSE(PlayDealtPairs(*layout));
+    }
+}
+
+// A board a level of a shipped stage file plays, and the mode it plays it in.
+struct ShippedBoard {
+    std::string layout;
+    int gameType;
+    bool operator==(const ShippedBoard& other) const { return layout == other.layout && gameType == other.gameType; }
+};
+
+// The modes whose deal is the peeling deal with its promise: the usual game, the memory
+// game (free from above is enough there) and the logical pairs (partner faces).
+std::unique_ptr<Layout_t> MakeModeLayout(int gameType) {
+    switch (gameType) {
+        case Velm::GameUsual: return std::make_unique<Layout_t>();
+        case Velm::GameMemory: return std::make_unique<Velm::LayoutMemory_t>();
+        case Velm::GameLogicalPair: return std::make_unique<Velm::LayoutLogicPair_t>();
+        default: return nullptr;
+    }
+}
+
+// Every board that every stage file of the built content plays in a mode of the peeling
+// deal: the folder is listed, so a stage file or a board added later is read as well.
+std::vector<ShippedBoard> ShippedPeelingBoards(std::vector<std::string>* stageFiles) {
+    std::vector<ShippedBoard> boards;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VELM_CONTENT_DIR) + "/stages")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        EXPECT_TRUE(in.good()) << entry.path();
+        ShippedBoard level{"", -1};
+        auto endLevel = [&] {
+            if (!level.layout.empty() && MakeModeLayout(level.gameType) != nullptr &&
+                std::find(boards.begin(), boards.end(), level) == boards.end())
+                boards.push_back(level);
+            level = {"", -1};
+        };
+        bool hasLevels = false;
         std::string line;
-        std::string layout;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.rfind("[", 0) == 0) layout.clear();
-            if (line.rfind("Layout=", 0) == 0) layout = line.substr(7);
-            if (line == "Type=0" && !layout.empty() && std::find(boards.begin(), boards.end(), layout) == boards.end())
-                boards.push_back(layout);
+            if (line.rfind("[", 0) == 0) endLevel();
+            if (line.rfind("Layout=", 0) == 0) {
+                level.layout = line.substr(7);
+                hasLevels = true;
+            }
+            if (line.rfind("Type=", 0) == 0) level.gameType = std::atoi(line.c_str() + 5);
         }
+        endLevel();
+        if (hasLevels) stageFiles->push_back(entry.path().filename().string());
     }
     return boards;
 }
 
-// Every deal of every shipped usual-game board can be finished without a shuffle: each of
-// 1,000 seeded deals of each is cleared by playing its own pairs as they come free.
-TEST(LayoutDeal, EverySeededDealOfTheShippedUsualBoardsCanBeFinished) {
+// Every deal of every board the shipped levels play in a mode of the peeling deal can be
+// finished: each of 1,000 seeded deals of each is cleared by playing its own pairs, by the
+// mode's own rules, as they come free.
+TEST(LayoutDeal, EverySeededDealOfEveryShippedBoardCanBeFinished) {
     FakeTileSets sets;
     sets.sets.push_back(MakeStandardTileSet());
-    const std::vector<std::string> boards = ShippedUsualBoards();
-    ASSERT_NE(std::find(boards.begin(), boards.end(), "classic.lay"), boards.end());
-    for (const std::string& board : boards) {
-        SCOPED_TRACE(board);
-        std::ifstream in(std::string(VELM_CONTENT_DIR) + "/layouts/" + board, std::ios::binary);
+    sets.sets.push_back(MakeLogicTileSet(40));  // the last set, which the logical pairs use
+    std::vector<std::string> stageFiles;
+    const std::vector<ShippedBoard> boards = ShippedPeelingBoards(&stageFiles);
+    // The free-play pages and the adventure's stages alike.
+    for (const char* stageFile : {"simple1.txt", "simple4.txt", "stage1.txt", "stage2.txt"})
+        EXPECT_NE(std::find(stageFiles.begin(), stageFiles.end(), stageFile), stageFiles.end()) << stageFile;
+    for (const ShippedBoard& expected :
+         {ShippedBoard{"classic.lay", Velm::GameUsual}, ShippedBoard{"crab.lay", Velm::GameUsual}})
+        EXPECT_NE(std::find(boards.begin(), boards.end(), expected), boards.end()) << expected.layout;
+    for (int gameType : {Velm::GameUsual, Velm::GameMemory, Velm::GameLogicalPair}) {
+        EXPECT_TRUE(std::any_of(boards.begin(), boards.end(),
+                                [gameType](const ShippedBoard& b) { return b.gameType == gameType; }))
+                << "mode " << gameType;
+    }
+    for (const ShippedBoard& board : boards) {
+        SCOPED_TRACE(board.layout + " in mode " + std::to_string(board.gameType));
+        std::ifstream in(std::string(VELM_CONTENT_DIR) + "/layouts/" + board.layout, std::ios::binary);
         ASSERT_TRUE(in.good());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto layout = LoadText(text, &sets);
+        std::unique_ptr<Layout_t> layout = MakeModeLayout(board.gameType);
+        layout->SetTileSets(&sets);
+        layout->Init();
+        ASSERT_TRUE(layout->LoadFromText(text, board.layout)) << layout->GetLoadError();
         int unfinished = 0;
         for (unsigned seed = 1; seed <= 1000; ++seed) {
             plat::CrtSrand(seed);
@@ -257,7 +362,7 @@ TEST(LayoutDeal, EverySeededDealOfTheShippedUsualBoardsCanBeFinished) {
             ASSERT_EQ(static_cast<int>(layout->GetDealtPairs().size()) * 2, layout->CountActiveTiles());
             if (!PlayDealtPairs(*layout)) {
                 ++unfinished;
-                ADD_FAILURE() << board << ": the deal of seed " << seed << " cannot be finished";
+                ADD_FAILURE() << board.layout << ": the deal of seed " << seed << " cannot be finished";
             }
         }
         EXPECT_EQ(unfinished, 0);

@@ -12,27 +12,14 @@
 namespace {
 
 using boardtest::At;
-using boardtest::FakeTileSet;
 using boardtest::ModeBoard;
 using boardtest::TileLine;
 using Velm::LayoutLogicPair_t;
 
-// The logic tile set: `ordinary` groups of type 0 (faces 1 .. ordinary), then
-// the special faces: collection (type 6) twice, swap 1, change 2, remover 4,
-// hint 5, fixed 3.
-FakeTileSet LogicTileSet(int ordinary) {
-    FakeTileSet set;
-    set.groups.resize(static_cast<size_t>(ordinary));
-    for (int type : {6, 6, 1, 2, 4, 5, 3}) {
-        set.groups.emplace_back();
-        set.groups.back().type = type;
-    }
-    return set;
-}
-
 struct LogicBoard : ModeBoard<LayoutLogicPair_t> {
     explicit LogicBoard(int ordinary = 20) {
-        sets.sets.push_back(LogicTileSet(ordinary));  // the last set; the current one stays the standard set
+        // The last set; the current one stays the standard set.
+        sets.sets.push_back(boardtest::MakeLogicTileSet(ordinary));
         layout->SetTileSets(&sets);
     }
 };
