@@ -30,6 +30,7 @@
 #include "graphics/MemoryImage.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 #include "raster/TriangleRasterizerTable.h"
 #include "resources/base/Paths.h"
 #include "widgets/WidgetFlags.h"
@@ -202,6 +203,13 @@ void GameApp::LoadBackgrounds(const std::string& file) { gBackgroundCatalogue.Lo
 void GameApp::ReleaseBackgrounds() { gBackgroundCatalogue.ReleaseImage(); }
 
 void GameApp::InitHook() {
+    // Saves cut short by the end of an earlier run (a crash, a kill, a power cut) leave their
+    // temporary files; those of runs that are gone go now.
+    plat::RemoveStaleTemporaryFiles(GetAppDataFolder());
+    const std::string settingsFile = GetSettingsStore().FilePath();
+    const size_t slash = settingsFile.rfind('/');
+    if (slash != std::string::npos) plat::RemoveStaleTemporaryFiles(settingsFile.substr(0, slash + 1));
+
     mVSyncUpdates = !mIsWindowed;
     mWaitForVSync = !mIsWindowed;
     mWidgetManager->mDefaultBelowModalFlagsMod.removeFlags |= WIDGETFLAGS_UPDATE;

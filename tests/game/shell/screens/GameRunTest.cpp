@@ -12,9 +12,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "game/shell/screens/ProgramEntry.h"
 #include "platform/ChildProcess.h"
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 #include "platform/WindowMessages.h"
 #include "tests/game/shell/screens/GameAppTestSupport.h"
 #include "widgets/WidgetManager.h"
@@ -36,6 +40,7 @@ public:
         setenv("XDG_DATA_HOME", (mDir / "data").c_str(), 1);
     }
     std::string DataFolder() const { return mDir / "data/Ossmire/Tilvoria"; }
+    std::string SettingsFolder() const { return mDir / "config/velm"; }
 
 private:
     velmtest::TempDir mDir;
@@ -154,8 +159,12 @@ RunResult RunWatchedGame(OnTitle onTitle) {
     const std::string previous = plat::CurrentDirectory();
     GameApp::SetContentFolder(kContent + "/");
     RunResult result;
+    // The settings of this run's user folders (the process-wide store keeps the folder of the
+    // first test that used it).
+    plat::Settings settings(plat::Settings::DefaultPath());
     {
         WatchedGame game(onTitle);
+        game.SetSettingsStore(&settings);
         result.exitCode = Velm::RunGameApp(game, "\"tiles\"");
         result.stages = game.stages;
         result.titleProgressAtEnd = game.titleProgressAtEnd;
@@ -201,6 +210,39 @@ TEST(GameRunTest, QuittingOnTheTitleScreenEndsWithCodeZero) {
     EXPECT_FALSE(run.loadingFailed);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(folders.DataFolder() + "/users.dat"));
+}
+
+// Saves cut short by the end of an earlier run leave temporary files in the data and the
+// settings folders; the start removes those of processes that are gone and keeps those of a
+// live one and every other file.
+TEST(GameRunTest, TheStartRemovesTheTemporaryFilesOfGoneRuns) {
+    if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
+    UserFolders folders;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string live = std::to_string(getpid());
+    struct Entry {
+        std::string path;
+        bool kept;
+    };
+    const Entry kEntries[] = {
+            {folders.DataFolder() + "/users.dat.tmp" + gone + "_0", false},
+            {folders.DataFolder() + "/Road.dat.tmp" + gone + "_4", false},
+            {folders.DataFolder() + "/scoretable.dat.tmp" + live + "_1", true},
+            {folders.DataFolder() + "/notes.tmp", true},
+            {folders.SettingsFolder() + "/registry.txt.tmp" + gone + "_2", false},
+            {folders.SettingsFolder() + "/registry.txt.tmp" + live + "_0", true},
+    };
+    for (const Entry& e : kEntries) {
+        std::filesystem::create_directories(std::filesystem::path(e.path).parent_path());
+        std::ofstream(e.path) << "left";
+    }
+    const RunResult run = RunWatchedGame(OnTitle::Nothing);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const Entry& e : kEntries) EXPECT_EQ(std::filesystem::exists(e.path), e.kept) << e.path;
 }
 
 // Without a display to show the window on (none named, or an X server that is not there),
