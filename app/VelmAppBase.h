@@ -185,6 +185,10 @@ public:
     bool RegistryReadData(const std::string& name, uint8_t* data, uint32_t* length);
     bool RegistryEraseKey(const std::string& subKeyName);
     void RegistryEraseValue(const std::string& name);
+    // Told after every write of a value to the settings store that changes it (not those a
+    // played demo answers): ok, or why the file was not written (the store's file and the
+    // system's reason). The framework does nothing more; the application may tell the player.
+    virtual void SettingsWritten(bool ok, const std::string& error);
 
     // The settings store the registry operations use: the user's store
     // unless another was set (tests).

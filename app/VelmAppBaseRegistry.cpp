@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/VelmAppBase.h"
 #include "platform/Settings.h"
@@ -58,10 +59,19 @@ bool VelmAppBase::RegistryWrite(const std::string& name, uint32_t type, const ui
     std::string key;
     std::string valueName;
     SplitRegistryName(name, &key, &valueName);
-    const bool ok = GetSettingsStore().SetValue(key, valueName, type, data, length);
+    plat::Settings& store = GetSettingsStore();
+    // A value written again with what it holds leaves the file alone: no write to tell of.
+    std::vector<uint8_t> held;
+    uint32_t heldType = 0;
+    const bool unchanged = store.GetValue(key, valueName, &heldType, &held) && heldType == type &&
+                           held.size() == length && (length == 0 || std::memcmp(held.data(), data, length) == 0);
+    const bool ok = store.SetValue(key, valueName, type, data, length);
     RecordRegistryResult(kDemoCmdRegistryWrite, ok);
+    if (!unchanged) SettingsWritten(ok, ok ? std::string() : store.LastError());
     return ok;
 }
+
+void VelmAppBase::SettingsWritten(bool, const std::string&) {}
 
 bool VelmAppBase::RegistryWriteString(const std::string& name, const std::string& text) {
     return RegistryWrite(name, REG_SZ, reinterpret_cast<const uint8_t*>(text.data()),

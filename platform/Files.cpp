@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -275,6 +276,54 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
     }
     InvalidateListings();
     return true;
+}
+
+namespace {
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The pid of a name WriteFileAtomic gives its temporary files, "<name>.tmp<pid>_<n>"; 0 for
+// any other name.
+pid_t TemporaryFileOwner(const std::string& name) {
+    const size_t mark = name.rfind(".tmp");
+    if (mark == std::string::npos || mark == 0) return 0;
+    const std::string rest = name.substr(mark + 4);
+    const size_t underscore = rest.find('_');
+    if (underscore == std::string::npos) return 0;
+    const std::string pid = rest.substr(0, underscore);
+    if (!AllDigits(pid) || !AllDigits(rest.substr(underscore + 1)) || pid.size() > 9) return 0;
+    return static_cast<pid_t>(std::stol(pid));
+}
+
+// A process that cannot be signalled for want of permission is still alive.
+bool ProcessIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+    std::string native = NativePath(folder);
+    if (native.empty()) native = ".";
+    if (native.back() != '/') native += '/';
+    DIR* dir = opendir(native.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        const pid_t owner = TemporaryFileOwner(name);
+        if (owner <= 0) continue;
+        struct stat st;
+        if (lstat((native + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (ProcessIsGone(owner)) stale.push_back(native + name);
+    }
+    closedir(dir);
+    int removed = 0;
+    for (const std::string& path : stale) {
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    if (removed > 0) InvalidateListings();
+    return removed;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {

@@ -31,6 +31,12 @@ FILE* OpenFile(const std::string& path, const char* mode);
 // A file that already exists keeps its permission bits.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
+// The temporary files WriteFileAtomic leaves in `folder` when its process ends half-way
+// ("<name>.tmp<pid>_<n>") are removed when that process is gone; those of a live process
+// (another copy of the program may be writing) and every other entry stay. Not recursive.
+// Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::string& folder);
+
 // Reads a whole file (binary). False when it cannot be opened/read.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out);
 

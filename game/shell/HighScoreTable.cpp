@@ -75,6 +75,12 @@ bool HighScoreTable_t::Load(const std::string& path) {
 bool HighScoreTable_t::Save() {
     mSaveError.clear();
     if (mFileName.empty()) return true;
+    const bool ok = WriteFile();
+    if (mSaveListener) mSaveListener(ok, mSaveError);
+    return ok;
+}
+
+bool HighScoreTable_t::WriteFile() {
     Velm::Buffer buffer;
     for (const auto& entry : mEntries) {
         buffer.WriteLong(entry->score);
@@ -85,7 +91,7 @@ bool HighScoreTable_t::Save() {
     if (!mDamagedFileImage.empty() && BufferBytes(buffer) == mDamagedFileImage) return true;
     std::string error;
     if (!WritePlayerFile(mFileName, buffer, &error)) {
-        mSaveError = mFileName + ": " + error;
+        mSaveError = error;
         return false;
     }
     mDamagedFileImage.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,12 @@ public:
     // Writes all ten entries to the loaded path; nothing (true) before Load.
     // False when the write failed, with the reason in GetSaveError.
     bool Save();
+    // The reason of the last Save's failed write, naming the file ("" after a success).
     const std::string& GetSaveError() const { return mSaveError; }
+    // Told the outcome of every Save after Load (ok, or GetSaveError).
+    void SetSaveListener(std::function<void(bool ok, const std::string& error)> listener) {
+        mSaveListener = std::move(listener);
+    }
 
     // Inserts at the first position whose score is below the given one and
     // drops the last entry; -1 (table unchanged) when the score does not enter.
@@ -53,10 +59,14 @@ public:
     void SetDefaults();
 
 private:
+    // Save's write; false with the reason in mSaveError.
+    bool WriteFile();
+
     std::vector<std::unique_ptr<HighScoreEntry_t>> mEntries;
     std::string mFileName;
     std::string mSaveError;
     // When the file was damaged: what the table serialised to right after
     // loading; the file is left alone while the table still serialises to it.
     std::vector<uint8_t> mDamagedFileImage;
+    std::function<void(bool, const std::string&)> mSaveListener;
 };

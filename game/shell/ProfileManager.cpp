@@ -414,6 +414,12 @@ bool ProfileManager_t::LoadCurrentProfile() {
 bool ProfileManager_t::Save() {
     mSaveError.clear();
     if (mListFile.empty()) return true;
+    const bool ok = WriteFiles();
+    if (mSaveListener) mSaveListener(ok, mSaveError);
+    return ok;
+}
+
+bool ProfileManager_t::WriteFiles() {
     bool ok = true;
 
     Velm::Buffer list;
@@ -424,7 +430,7 @@ bool ProfileManager_t::Save() {
             mDamagedListImage.clear();
         } else {
             ok = false;
-            mSaveError = mListFile + ": " + error;
+            mSaveError = error;
         }
     }
 
@@ -440,7 +446,7 @@ bool ProfileManager_t::Save() {
     } else {
         ok = false;
         if (!mSaveError.empty()) mSaveError += "; ";
-        mSaveError += path + ": " + error;
+        mSaveError += error;
     }
     return ok;
 }

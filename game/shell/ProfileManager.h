@@ -84,7 +84,12 @@ public:
     // when there is nothing to write: no list path yet); otherwise false with
     // the reason in GetSaveError.
     bool Save();
+    // The reasons of the last Save's failed writes, each naming its file ("" after a success).
     const std::string& GetSaveError() const { return mSaveError; }
+    // Told the outcome of every Save that has a list path (ok, or GetSaveError).
+    void SetSaveListener(std::function<void(bool ok, const std::string& error)> listener) {
+        mSaveListener = std::move(listener);
+    }
     // Reads the current profile's own file; false (profile unchanged) when
     // there is no current profile or no file.
     bool LoadCurrentProfile();
@@ -185,6 +190,8 @@ private:
     std::vector<std::string> FindUnlistedPlayers() const;
     void RepairList(bool listed, const std::vector<std::string>& unlisted);
     void WriteList(Velm::Buffer& out) const;
+    // Save's writes; false with the reasons in mSaveError.
+    bool WriteFiles();
     void CheckProgress(Progress_t& record, int mode, bool& repaired) const;
 
     std::string mListFile;
@@ -201,4 +208,5 @@ private:
     const StageCatalogue_t* mStages[2] = {nullptr, nullptr};
     const TilesetCatalogue_t* mTilesets = nullptr;
     std::function<void(const std::string&)> mEraseSettingsKey;
+    std::function<void(bool, const std::string&)> mSaveListener;
 };

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ButtonBox.h"
@@ -86,6 +87,7 @@ public:
         Trace("WriteToRegistry");
         VelmAppBase::WriteToRegistry();
     }
+    void SettingsWritten(bool ok, const std::string& error) override { mWrites.emplace_back(ok, error); }
     void UpdateFrames() override {
         VelmAppBase::UpdateFrames();
         if (mStopAtUpdate > 0 && mUpdateCnt >= mStopAtUpdate && GetLoadingThreadProgress() == 1.0) Shutdown();
@@ -94,6 +96,7 @@ public:
 
     std::mutex mTraceMutex;
     std::vector<std::string> mTrace;
+    std::vector<std::pair<bool, std::string>> mWrites;
     int mStopAtUpdate = 0;
     uint64_t mStopAtMs = 0;
 };
@@ -684,6 +687,17 @@ TEST_F(AppTest, FailedRegistryWriteIsReported) {
     plat::Settings broken(mDir.Path("blocker") + "/registry.txt");
     TraceApp app(&broken);
     EXPECT_FALSE(app.RegistryWriteInteger("MusicVolume", 10));
+    // The application hears of every write that changes a value, with the file and the
+    // reason when it failed; a value written again as it is writes nothing and tells nothing.
+    ASSERT_EQ(app.mWrites.size(), 1u);
+    EXPECT_FALSE(app.mWrites[0].first);
+    EXPECT_NE(app.mWrites[0].second.find(mDir.Path("blocker") + "/registry.txt"), std::string::npos)
+            << app.mWrites[0].second;
+    TraceApp writer(&mSettings);
+    EXPECT_TRUE(writer.RegistryWriteInteger("MusicVolume", 10));
+    EXPECT_TRUE(writer.RegistryWriteInteger("MusicVolume", 10));
+    EXPECT_TRUE(writer.RegistryWriteInteger("MusicVolume", 11));
+    EXPECT_EQ(writer.mWrites, (std::vector<std::pair<bool, std::string>>{{true, ""}, {true, ""}}));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,67 @@ TEST(FilesTest, ProcessKilledMidWriteLeavesThePreviousFileIntact) {
     // The next write succeeds despite the temporary file the dead process left behind.
     Put(dir / "scores.dat", "version two");
     EXPECT_EQ(Get(dir / "scores.dat"), "version two");
+}
+
+// A write cut short by the end of its process leaves its temporary file behind; the next start
+// removes those of processes that are gone, never one of a live process, and nothing else.
+TEST(FilesTest, TemporaryFilesOfGoneProcessesAreRemovedAndTheRestKept) {
+    velmtest::TempDir dir;
+    Put(dir / "scores.dat", "version one");
+    std::string big(100000, 'y');
+    EXPECT_EXIT(
+            {
+                plat::SetAtomicWriteFaultForTests([]() -> bool { std::_Exit(9); });
+                plat::WriteFileAtomic(dir / "scores.dat", big.data(), big.size());
+            },
+            ::testing::ExitedWithCode(9), "");
+    std::string leftover;
+    for (const std::string& name : Names(dir.Path())) {
+        if (name.rfind("scores.dat.tmp", 0) == 0) leftover = name;
+    }
+    ASSERT_FALSE(leftover.empty()) << "the cut write left no temporary file";
+    const std::string gone = leftover.substr(leftover.find(".tmp") + 4, leftover.find('_') - leftover.find(".tmp") - 4);
+    const std::string live = std::to_string(getpid());
+
+    struct Entry {
+        std::string name;
+        bool folder;
+        bool removed;
+    };
+    const Entry kEntries[] = {
+            {"users.dat.tmp" + gone + "_3", false, true},   // another file of the gone process
+            {"users.dat.tmp" + live + "_0", false, false},  // this process still runs
+            {"Bob.dat.tmp1_0", false, false},               // process 1 always runs
+            {"users.dat.tmp" + gone, false, false},         // not the temporary files' name
+            {"users.dat.tmp" + gone + "_", false, false},
+            {"users.dat.tmp" + gone + "_x", false, false},
+            {"users.dat.tmpx_1", false, false},
+            {".tmp" + gone + "_1", false, false},
+            {"notes.tmp", false, false},
+            {"users.dat", false, false},
+            {"old.tmp" + gone + "_1", true, false},  // a folder is never removed
+    };
+    for (const Entry& e : kEntries) {
+        if (e.folder) {
+            ASSERT_TRUE(plat::MakeDirectory(dir / e.name));
+        } else {
+            Put(dir / e.name, "kept");
+        }
+    }
+    EXPECT_EQ(plat::RemoveStaleTemporaryFiles(dir.Path()), 2);
+
+    std::vector<std::string> expected = {"scores.dat"};
+    for (const Entry& e : kEntries) {
+        if (!e.removed) expected.push_back(e.name + (e.folder ? "/" : ""));
+    }
+    std::vector<std::string> names = Names(dir.Path());
+    std::sort(expected.begin(), expected.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Get(dir / "scores.dat"), "version one");
+    EXPECT_EQ(Get(dir / ("users.dat.tmp" + live + "_0")), "kept");
+    // A folder that is not there removes nothing.
+    EXPECT_EQ(plat::RemoveStaleTemporaryFiles(dir / "missing"), 0);
 }
 
 TEST(FilesTest, FoldersAreCreatedListedAndRemoved) {

@@ -25,11 +25,14 @@
 #include "game/shell/screens/GameLayouts.h"
 #include "game/shell/screens/ImagesManager.h"
 #include "game/shell/ui/BaseDialogWidget.h"
+#include "game/shell/ui/MessageDialog.h"
 #include "game/shell/ui/UiStyleRegistry.h"
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 #include "raster/TriangleRasterizerTable.h"
 #include "resources/base/Paths.h"
 #include "widgets/WidgetFlags.h"
@@ -116,6 +119,10 @@ GameApp::GameApp(std::unique_ptr<GameScreenFactory> factory)
     InitEngineHooks();
 
     ProfileManager_t::Instance()->SetSettingsKeyEraser([this](const std::string& name) { RegistryEraseKey(name); });
+    ProfileManager_t::Instance()->SetSaveListener(
+            [this](bool ok, const std::string& error) { OnSaveResult(SaveReport_t::kPlayers, ok, error); });
+    HighScoreTable_t::Instance()->SetSaveListener(
+            [this](bool ok, const std::string& error) { OnSaveResult(SaveReport_t::kScores, ok, error); });
     debugMode = false;
 }
 
@@ -146,13 +153,8 @@ GameApp::~GameApp() {
     mSimpleStages.reset();
     mTrajectories.reset();
 
-    ProfileManager_t* profiles = ProfileManager_t::Instance();
-    if (!profiles->Save())
-        std::fprintf(stderr, "The players could not be saved: %s\n", profiles->GetSaveError().c_str());
+    if (!mSavedAtExit) SaveAtExit();
     ProfileManager_t::Destroy();
-    HighScoreTable_t* scores = HighScoreTable_t::Instance();
-    if (!scores->Save())
-        std::fprintf(stderr, "The score table could not be saved: %s\n", scores->GetSaveError().c_str());
     HighScoreTable_t::Destroy();
     TextTable_t::Destroy();
 
@@ -202,6 +204,13 @@ void GameApp::LoadBackgrounds(const std::string& file) { gBackgroundCatalogue.Lo
 void GameApp::ReleaseBackgrounds() { gBackgroundCatalogue.ReleaseImage(); }
 
 void GameApp::InitHook() {
+    // Saves cut short by the end of an earlier run (a crash, a kill, a power cut) leave their
+    // temporary files; those of runs that are gone go now.
+    plat::RemoveStaleTemporaryFiles(GetAppDataFolder());
+    const std::string settingsFile = GetSettingsStore().FilePath();
+    const size_t slash = settingsFile.rfind('/');
+    if (slash != std::string::npos) plat::RemoveStaleTemporaryFiles(settingsFile.substr(0, slash + 1));
+
     mVSyncUpdates = !mIsWindowed;
     mWaitForVSync = !mIsWindowed;
     mWidgetManager->mDefaultBelowModalFlagsMod.removeFlags |= WIDGETFLAGS_UPDATE;
@@ -301,7 +310,83 @@ void GameApp::UpdateFrames() {
         mNudgeStep = -mNudgeStep;
     }
     if (Sound::IsSoundReady()) Sound::UpdateSound();
+    ShowSaveNotice();
     VelmAppBase::UpdateFrames();
+}
+
+// --- Saves ---------------------------------------------------------------------------------
+
+namespace {
+
+struct SaveKindTexts {
+    const char* logName;
+    const char* noticeKey;  // the text table's key of the box's first line
+};
+
+const SaveKindTexts kSaveKindTexts[SaveReport_t::kKindCount] = {
+        {"the players", "PlayersNotSaved"},
+        {"the score table", "ScoresNotSaved"},
+        {"the settings", "SettingsNotSaved"},
+};
+
+}  // namespace
+
+void GameApp::OnSaveResult(SaveReport_t::Kind kind, bool ok, const std::string& error) {
+    const SaveKindTexts& texts = kSaveKindTexts[kind];
+    const bool wasFailing = mSaveReport.LastFailed(kind);
+    if (mSaveReport.Record(kind, ok, error)) {
+        plat::DebugOutput("Could not save " + std::string(texts.logName) + ": " + error + "\r\n");
+        // The reason starts a line of its own, as a sentence.
+        std::string reason = error;
+        if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+            reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+        mSaveNotices.push_back(TextTable_t::Instance()->Lookup(texts.noticeKey) + "\n" + reason);
+    } else if (ok && wasFailing) {
+        plat::DebugOutput("Saved " + std::string(texts.logName) + " again.\r\n");
+    }
+}
+
+void GameApp::SettingsWritten(bool ok, const std::string& error) { OnSaveResult(SaveReport_t::kSettings, ok, error); }
+
+void GameApp::ShowSaveNotice() {
+    if (!AreScreensBuilt() || IsShutdown() || mWidgetManager == nullptr) return;
+    if (Dialog* open = GetDialog(kSaveFailedDialogId)) {
+        // A screen shown since (a switch adds it on top) would hide the box and take the
+        // input it holds back; the box stays in front while it is the one waiting. A dialog
+        // opened over it waits first, and the box comes back when that one closes.
+        if (mWidgetManager->mBaseModalWidget == open && mWidgetManager->mWidgets.back() != open)
+            mWidgetManager->BringToFront(open);
+        return;
+    }
+    if (mSaveNotices.empty()) return;
+    auto* box = new MessageDialog("UI/messagebox.txt", TextTable_t::Instance()->Lookup("NotSaved"),
+                                  mSaveNotices.front(), kSaveFailedDialogId);
+    mSaveNotices.pop_front();
+    // Registered under its own id whatever the file says; its Ok (the application is its
+    // listener) removes it, and play goes on.
+    box->mId = kSaveFailedDialogId;
+    AddDialog(box);
+    mWidgetManager->SetFocus(box);
+}
+
+bool GameApp::SaveAtExit() {
+    if (!mSavedAtExit) {
+        mSavedAtExit = true;
+        ProfileManager_t::Instance()->Save();
+        HighScoreTable_t::Instance()->Save();
+    }
+    bool saved = true;
+    for (int kind = 0; kind < SaveReport_t::kKindCount; ++kind) {
+        const auto which = static_cast<SaveReport_t::Kind>(kind);
+        if (!mSaveReport.LastFailed(which)) continue;
+        saved = false;
+        const std::string line = "The last save of " + std::string(kSaveKindTexts[kind].logName) +
+                                 " failed: " + mSaveReport.LastFailure(which);
+        plat::DebugOutput(line + "\r\n");
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (!saved) plat::DebugOutput("The run ends with a failure code: what it could not save is lost.\r\n");
+    return saved;
 }
 
 void GameApp::GotFocus() {

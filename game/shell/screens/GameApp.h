@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/shell/BonusSettings.h"
 #include "game/shell/GameIds.h"
 #include "game/shell/MusicPlaylist.h"
+#include "game/shell/SaveReport.h"
 #include "game/shell/TextTable.h"
 #include "game/shell/screens/GameScreenFactory.h"
 #include "game/shell/screens/IceWidget.h"
@@ -117,6 +119,22 @@ public:
     // finished and the screens exist, because the title still draws them until the switch.
     bool UnloadTitleScreenResources();
 
+    // ---- Saves ----
+    // The id of the box that tells the player a save failed: one of its own, so that it neither
+    // replaces nor is replaced by a message box that waits for an answer.
+    static constexpr int kSaveFailedDialogId = 0x7FFF0002;
+    // The outcome of a save of the players, the score table or the settings (main thread). The
+    // first failure of a kind in the run goes to the log, and the player is told in the game's
+    // message box what could not be saved and why, as soon as the screens are up; play goes
+    // on. Later failures of that kind are not told again.
+    void OnSaveResult(SaveReport_t::Kind kind, bool ok, const std::string& error);
+    const SaveReport_t& GetSaveReport() const { return mSaveReport; }
+    // The run's last saves, once its main loop has ended: the players and the score table
+    // (once; the destructor saves them when nothing called this). Each kind whose last save
+    // failed is named in the log and on stderr, and the answer is false.
+    bool SaveAtExit();
+    void SettingsWritten(bool ok, const std::string& error) override;
+
     // ---- Global data ----
     StageCatalogue_t* GetAdventureStages() const { return mAdventureStages.get(); }
     StageCatalogue_t* GetSimpleStages() const { return mSimpleStages.get(); }
@@ -167,6 +185,9 @@ private:
     void LoadBackgrounds(const std::string& file);
     void ReleaseBackgrounds();
     void LoadInitGroup(const std::string& group, bool (*bind)(ResourceSource&));
+    // Shows the oldest save failure not yet shown, when the screens are up and no such box is
+    // open; keeps an open one in front of the screens.
+    void ShowSaveNotice();
 
     std::unique_ptr<GameScreenFactory> mFactory;
     std::array<std::unique_ptr<BaseDialogWidget>, static_cast<int>(GameScreenId::Count)> mScreens;
@@ -192,6 +213,11 @@ private:
     std::atomic<bool> mScreensBuilt{false};
     std::atomic<bool> mLoadingFailed{false};
     bool mLayoutsReady = false;
+
+    SaveReport_t mSaveReport;
+    // The texts of the save failures the player is still to be told, oldest first.
+    std::deque<std::string> mSaveNotices;
+    bool mSavedAtExit = false;
 
     // The music nudge after regaining the focus: remembered volume, step and count left.
     int mNudgeVolume = 0;

@@ -39,7 +39,9 @@ int RunGameApp(GameApp& app, const std::string& commandLine) {
     app.mCommandLine = commandLine;
     app.Init();
     app.Start();
-    return app.IsLoadingFailed() ? 1 : 0;
+    const bool saved = app.SaveAtExit();
+    if (app.IsLoadingFailed()) return 1;
+    return saved ? 0 : kSaveFailedExitCode;
 }
 
 int RunGame(int argc, const char* const* argv) {

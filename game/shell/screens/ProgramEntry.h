@@ -19,9 +19,14 @@ std::string FindContentFolder(const std::string& programFolder);
 // parser drops the quotes).
 std::string JoinCommandLine(int argc, const char* const* argv);
 
+// The exit code of a run whose last save of the players, the score table or the settings
+// failed (GameApp::SaveAtExit): something played is not on disk.
+constexpr int kSaveFailedExitCode = 2;
+
 // Runs an application made for the content folder with the command line: Init, the main loop,
-// and the exit code the program ends with (0 after a clean run, 1 when the game could not be
-// loaded). The application is not deleted here.
+// the last saves, and the exit code the program ends with (0 after a clean run, 1 when the
+// game could not be loaded, kSaveFailedExitCode when its last save failed). The application
+// is not deleted here.
 int RunGameApp(GameApp& app, const std::string& commandLine);
 
 // The program's log in its per-user data folder: the debug lines of a run (window handles,
@@ -29,8 +34,7 @@ int RunGameApp(GameApp& app, const std::string& commandLine);
 constexpr const char* kLogFileName = "tiles.log";
 
 // The whole program: finds the content, runs the game with the command line (its debug lines
-// going to kLogFileName) and returns the process's exit code (0 after a clean run, 1 when the
-// game could not be loaded).
+// going to kLogFileName) and returns the process's exit code (as RunGameApp's).
 int RunGame(int argc, const char* const* argv);
 
 }  // namespace Velm

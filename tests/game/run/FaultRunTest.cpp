@@ -167,12 +167,14 @@ TEST_F(FaultRun, AFullDiskAtTheSaveKeepsThePreviousFiles) {
     const int code = RunToTheMenuAndClose();
     const std::string errors = testing::internal::GetCapturedStderr();
     plat::SetAtomicWriteFaultForTests(nullptr);
-    EXPECT_EQ(code, 0);
+    // The run's last saves failed: it says so and ends with the code that tells it.
+    EXPECT_EQ(code, Velm::kSaveFailedExitCode);
     EXPECT_GT(gFailedWrites.load(), 0);
     // Every write failed, every previous file is there as it was, and the player was told.
     for (const auto& [name, bytes] : KeptPlayer())
         EXPECT_EQ(runtest::ReadBytes(home.DataFolder() + "/" + name), bytes) << name;
-    EXPECT_NE(errors.find("could not be saved"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The last save of the players failed: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The last save of the score table failed: "), std::string::npos) << errors;
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(home.DataFolder()))
         EXPECT_EQ(entry.path().extension(), ".dat") << entry.path();

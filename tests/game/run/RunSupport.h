@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/shell/screens/GameApp.h"
+#include "game/shell/screens/ProgramEntry.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -175,10 +176,7 @@ public:
         mClock = &clock;
         mLimitMs = limitMs;
         mStartMs = plat::NowMs();
-        mCommandLine = "\"tiles\" -windowed " + options;
-        Init();
-        Start();
-        return IsLoadingFailed() ? 1 : 0;
+        return Velm::RunGameApp(*this, "\"tiles\" -windowed " + options);
     }
 
     bool ProcessFrame(bool allowSleep) override {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/util/IniFile.h"
@@ -211,6 +212,9 @@ TEST_F(HighScoreTableTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     HighScoreTable_t table;
     table.Load(Path());
     table.Insert("New", 60000, 0, 0);
+    std::vector<std::pair<bool, std::string>> heard;
+    const auto listener = [&heard](bool ok, const std::string& error) { heard.emplace_back(ok, error); };
+    table.SetSaveListener(listener);
     plat::SetAtomicWriteFaultForTests(&FailWrite);
     const bool saved = table.Save();
     plat::SetAtomicWriteFaultForTests(nullptr);
@@ -218,9 +222,15 @@ TEST_F(HighScoreTableTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     EXPECT_NE(table.GetSaveError().find("scoretable.dat"), std::string::npos);
     EXPECT_EQ(ReadBytes(Path()), kScoreTableDat);
     EXPECT_TRUE(table.Save());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_FALSE(heard[0].first);
+    EXPECT_NE(heard[0].second.find(Path()), std::string::npos) << heard[0].second;
+    EXPECT_TRUE(heard[1].first);
 
     HighScoreTable_t unloaded;
-    EXPECT_TRUE(unloaded.Save());  // no file name yet: nothing to write
+    unloaded.SetSaveListener(listener);
+    EXPECT_TRUE(unloaded.Save());  // no file name yet: nothing to write, nothing to tell
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 TEST_F(HighScoreTableTest, KillDuringTheWriteLeavesThePreviousFile) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/shell/HighScoreTable.h"
@@ -556,6 +557,9 @@ TEST_F(ProfileFilesTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     manager->AddGameScore(40);
     manager->AddProfile(std::make_unique<Profile_t>("Zed", 0.5f, 0.4f));
     manager->SetCurrentIndex(1);
+    // The listener hears every save's outcome and reason.
+    std::vector<std::pair<bool, std::string>> heard;
+    manager->SetSaveListener([&heard](bool ok, const std::string& error) { heard.emplace_back(ok, error); });
     plat::SetAtomicWriteFaultForTests(&FailWrite);
     const bool saved = manager->Save();
     plat::SetAtomicWriteFaultForTests(nullptr);
@@ -567,6 +571,11 @@ TEST_F(ProfileFilesTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     // Once the disk has room again, the same save goes through.
     EXPECT_TRUE(manager->Save());
     EXPECT_TRUE(manager->GetSaveError().empty());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_FALSE(heard[0].first);
+    EXPECT_NE(heard[0].second.find(UsersPath()), std::string::npos) << heard[0].second;
+    EXPECT_TRUE(heard[1].first);
+    EXPECT_TRUE(heard[1].second.empty());
     EXPECT_EQ(Load()->GetProfileCount(), 3);
 
     // A folder that cannot be made is reported too.

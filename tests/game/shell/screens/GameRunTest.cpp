@@ -12,9 +12,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "game/shell/ProfileManager.h"
 #include "game/shell/screens/ProgramEntry.h"
+#include "game/shell/ui/MessageDialog.h"
 #include "platform/ChildProcess.h"
 #include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/Settings.h"
 #include "platform/WindowMessages.h"
 #include "tests/game/shell/screens/GameAppTestSupport.h"
 #include "widgets/WidgetManager.h"
@@ -36,6 +43,8 @@ public:
         setenv("XDG_DATA_HOME", (mDir / "data").c_str(), 1);
     }
     std::string DataFolder() const { return mDir / "data/Ossmire/Tilvoria"; }
+    std::string SettingsFolder() const { return mDir / "config/velm"; }
+    std::string Path(const std::string& relative) const { return mDir / relative; }
 
 private:
     velmtest::TempDir mDir;
@@ -80,7 +89,13 @@ public:
                 Close();
             }
         }
-        if (shown(GetScreen(GameScreenId::MainMenu))) {
+        // A box that tells of a failed save is read and closed with its Ok, as a player would.
+        auto* saveBox = dynamic_cast<Velm::FlyWidget_t*>(GetDialog(kSaveFailedDialogId));
+        if (saveBox != nullptr && saveBox->flyState == Velm::FlyWidget_t::kResting) {
+            ++saveBoxesTold;
+            saveBox->ButtonDepress(Velm::MessageDialog::kConfirmed);
+        }
+        if (shown(GetScreen(GameScreenId::MainMenu)) && saveBox == nullptr) {
             Stage("main menu");
             Close();
         }
@@ -112,6 +127,7 @@ public:
 
     std::vector<std::string> stages;
     double titleProgressAtEnd = 0.0;
+    int saveBoxesTold = 0;
 
 private:
     // The window's close button, as the window would report it, once.
@@ -134,6 +150,7 @@ struct RunResult {
     double titleProgressAtEnd = 0.0;
     bool loadingFailed = true;
     bool screensBuilt = false;
+    int saveBoxesTold = 0;
 };
 
 // Runs the game on the generated content in the test's user folders.
@@ -154,13 +171,18 @@ RunResult RunWatchedGame(OnTitle onTitle) {
     const std::string previous = plat::CurrentDirectory();
     GameApp::SetContentFolder(kContent + "/");
     RunResult result;
+    // The settings of this run's user folders (the process-wide store keeps the folder of the
+    // first test that used it).
+    plat::Settings settings(plat::Settings::DefaultPath());
     {
         WatchedGame game(onTitle);
+        game.SetSettingsStore(&settings);
         result.exitCode = Velm::RunGameApp(game, "\"tiles\"");
         result.stages = game.stages;
         result.titleProgressAtEnd = game.titleProgressAtEnd;
         result.loadingFailed = game.IsLoadingFailed();
         result.screensBuilt = game.AreScreensBuilt();
+        result.saveBoxesTold = game.saveBoxesTold;
     }
     GameApp::SetContentFolder("");
     plat::SetCurrentFolder(previous);
@@ -201,6 +223,77 @@ TEST(GameRunTest, QuittingOnTheTitleScreenEndsWithCodeZero) {
     EXPECT_FALSE(run.loadingFailed);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(folders.DataFolder() + "/users.dat"));
+}
+
+// A run whose saves fail (a regular file where the data or the settings folder must be, which
+// stops root too) ends with the save-failure code and names what it lost in its log. The
+// settings fail from the start, so the player is told once the screens are up, once however
+// many writes fail; the players and the score table are saved only at the end, where no box
+// can show.
+TEST(GameRunTest, ARunWhoseLastSaveFailedEndsWithTheSaveFailureCode) {
+    if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
+    struct Case {
+        const char* blocked;  // below the user folders
+        bool player;          // a player is there already: no name is asked for
+        int boxes;
+        const char* logged;
+    };
+    const Case kCases[] = {
+            {"data/Ossmire", false, 0, "The last save of the players failed: "},
+            {"config/velm", true, 1, "The last save of the settings failed: "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.blocked);
+        UserFolders folders;
+        if (c.player) {
+            ProfileManager_t players;
+            players.Load(folders.DataFolder() + "/users.dat");
+            ASSERT_TRUE(players.AddProfile(std::make_unique<Profile_t>("Ann", 0.5f, 0.4f)));
+            ASSERT_TRUE(players.Save());
+        }
+        std::filesystem::create_directories(std::filesystem::path(folders.Path(c.blocked)).parent_path());
+        std::ofstream(folders.Path(c.blocked)) << "not a folder";
+        plat::CapturedDebugOutput log;
+        const RunResult run = RunWatchedGame(OnTitle::Nothing);
+        EXPECT_EQ(run.exitCode, Velm::kSaveFailedExitCode);
+        EXPECT_EQ(run.stages, (std::vector<std::string>{"logos", "title", "main menu"}));
+        EXPECT_EQ(run.saveBoxesTold, c.boxes);
+        EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find(std::string("/") + c.blocked + "/"), std::string::npos) << log.Text();
+    }
+}
+
+// Saves cut short by the end of an earlier run leave temporary files in the data and the
+// settings folders; the start removes those of processes that are gone and keeps those of a
+// live one and every other file.
+TEST(GameRunTest, TheStartRemovesTheTemporaryFilesOfGoneRuns) {
+    if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
+    UserFolders folders;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string live = std::to_string(getpid());
+    struct Entry {
+        std::string path;
+        bool kept;
+    };
+    const Entry kEntries[] = {
+            {folders.DataFolder() + "/users.dat.tmp" + gone + "_0", false},
+            {folders.DataFolder() + "/Road.dat.tmp" + gone + "_4", false},
+            {folders.DataFolder() + "/scoretable.dat.tmp" + live + "_1", true},
+            {folders.DataFolder() + "/notes.tmp", true},
+            {folders.SettingsFolder() + "/registry.txt.tmp" + gone + "_2", false},
+            {folders.SettingsFolder() + "/registry.txt.tmp" + live + "_0", true},
+    };
+    for (const Entry& e : kEntries) {
+        std::filesystem::create_directories(std::filesystem::path(e.path).parent_path());
+        std::ofstream(e.path) << "left";
+    }
+    const RunResult run = RunWatchedGame(OnTitle::Nothing);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const Entry& e : kEntries) EXPECT_EQ(std::filesystem::exists(e.path), e.kept) << e.path;
 }
 
 // Without a display to show the window on (none named, or an X server that is not there),

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/board/screen/BoardWidjet.h"
 #include "game/shell/ProfileManager.h"
@@ -19,9 +22,13 @@
 #include "game/shell/screens/LevelCompleteWidget.h"
 #include "game/shell/screens/MainScreen.h"
 #include "game/shell/screens/SimpleWidget.h"
+#include "game/shell/ui/MessageDialog.h"
 #include "game/shell/ui/UiDescription.h"
+#include "platform/DebugOutput.h"
+#include "platform/Files.h"
 #include "platform/SyntheticInput.h"
 #include "platform/WindowMessages.h"
+#include "resources/base/Paths.h"
 #include "tests/game/shell/screens/RoadTestSupport.h"
 #include "widgets/ButtonWidget.h"
 
@@ -31,6 +38,7 @@
 
 namespace {
 
+using Velm::GameApp;
 using Velm::GameScreenId;
 
 std::string LabelOf(Velm::UiDescription_t* ui, const char* name) {
@@ -122,6 +130,107 @@ TEST(SimpleRoad, FirstLevelFromTheMenuAndBack) {
     ASSERT_TRUE(plat::SynthesizeKey(*app.GetMainWindow(), plat::VK_RETURN, false, false, false));
     menu->ButtonDepress(Velm::MainScreen::kExit);
     EXPECT_TRUE(app.IsShutdown());
+}
+
+// The same road with the data folder taken away while a level is played (a regular file where
+// the folder must be, which stops the writes of root too): the win's save fails, the game's own
+// box says at once what could not be saved and why, once however many saves fail, play goes
+// on after its Ok, the files of the last good save stay whole, and the run's end reports it.
+TEST(SimpleRoad, ALevelWonWhileTheDataFolderCannotBeWrittenIsToldOnceAndPlayGoesOn) {
+    const std::string content = VELM_CONTENT_DIR;
+    if (!roadtest::ContentHas(content, {"ui/simpleui.txt", "ui/levelcomplete.txt", "ui/board.txt", "ui/levelname.txt",
+                                        "ui/messagebox.txt", "stages/stagessimple.txt", "termins.txt",
+                                        "particles/levelcomplete.ini", "layouts/pair.lay"})) {
+        GTEST_SKIP() << "content in '" << content << "' is not complete";
+    }
+    const roadtest::RoadHome home(content);
+    roadtest::RoadApp app;
+    app.Init();
+    ASSERT_FALSE(app.IsShutdown());
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
+    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
+    ASSERT_NE(menu, nullptr);
+    app.GetSimpleStages()->stages[0]->games0[0]->layout = "pair.lay";
+    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
+    ASSERT_TRUE(app.RunUntil([&] {
+        return ProfileManager_t::Instance()->GetProfileCount() == 1 &&
+               app.GetDialog(Velm::MainScreen::kNameDialogId) == nullptr;
+    }));
+    menu->ButtonDepress(Velm::MainScreen::kSimpleGame);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); }));
+    auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
+    ASSERT_NE(list, nullptr);
+    list->CheckboxChecked(1, true);
+    list->ButtonDepress(Velm::SimpleWidget_t::kPlay);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Board); }));
+    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(app.RunUntil([&] {
+        return board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
+               app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
+    }));
+
+    // The data folder goes; what it held is kept aside, as the last good save left it.
+    std::string folder = Velm::GetAppDataFolder();
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    const std::string aside = folder + ".kept";
+    std::vector<uint8_t> users;
+    std::vector<uint8_t> player;
+    ASSERT_TRUE(plat::ReadFile(folder + "/users.dat", users));
+    ASSERT_TRUE(plat::ReadFile(folder + "/Road.dat", player));
+    ASSERT_TRUE(plat::RenameFile(folder, aside));
+    ASSERT_TRUE(plat::WriteFileAtomic(folder, "not a folder", 12));
+    plat::CapturedDebugOutput log;
+
+    auto saveBox = [&app]() { return dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kSaveFailedDialogId)); };
+    Velm::Layout_t* layout = board->CurrentLayout();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(app.RunUntil([&] {
+        if (saveBox() != nullptr) return true;
+        if (board->boardState == Velm::BoardWidjet_t::kStatePlaying) roadtest::ClickFirstPair(*board, *layout);
+        return false;
+    })) << "no box told that the win was not saved";
+    Velm::MessageDialog* box = saveBox();
+    EXPECT_EQ(LabelOf(box->GetDescription(), "Caption"), TextTable_t::Instance()->Lookup("NotSaved"));
+    const std::string told = LabelOf(box->GetDescription(), "Message");
+    EXPECT_EQ(told.rfind(TextTable_t::Instance()->Lookup("PlayersNotSaved"), 0), 0u) << told;
+    EXPECT_NE(told.find("\nCannot create a temporary file for '" + folder + "/users.dat'"), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(ENOTDIR)), std::string::npos) << told;
+    ASSERT_TRUE(app.RunUntil([&] { return box->flyState == Velm::FlyWidget_t::kResting; }));
+    box->ButtonDepress(Velm::MessageDialog::kConfirmed);
+    ASSERT_TRUE(app.RunUntil([&] { return saveBox() == nullptr; }));
+
+    // Play goes on to the level's end and back to the list; the saves on the way fail as well,
+    // and are not told again.
+    bool toldAgain = false;
+    ASSERT_TRUE(roadtest::PlayToTheEnd(app, *board, [&] { toldAgain = toldAgain || saveBox() != nullptr; }));
+    ASSERT_TRUE(roadtest::CloseLevelComplete(app));
+    ASSERT_TRUE(app.RunUntil([&] {
+        toldAgain = toldAgain || saveBox() != nullptr;
+        return app.Shown(GameScreenId::SimpleList);
+    }));
+    EXPECT_FALSE(toldAgain);
+    EXPECT_NE(ProfileManager_t::Instance()->FindLevelRecord(0), nullptr);
+
+    // The run's end: its last save failed too, and it says so.
+    app.Shutdown();
+    EXPECT_FALSE(app.SaveAtExit());
+    EXPECT_TRUE(app.GetSaveReport().LastFailed(SaveReport_t::kPlayers));
+    const std::string text = log.Text();
+    const size_t first = text.find("Could not save the players: ");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("Could not save the players: ", first + 1), std::string::npos) << text;
+    EXPECT_NE(text.find("The last save of the players failed: "), std::string::npos) << text;
+
+    // The files of the last good save are whole, with no temporary file beside them.
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(plat::ReadFile(aside + "/users.dat", bytes));
+    EXPECT_EQ(bytes, users);
+    EXPECT_TRUE(plat::ReadFile(aside + "/Road.dat", bytes));
+    EXPECT_EQ(bytes, player);
+    std::vector<plat::DirEntry> entries;
+    ASSERT_TRUE(plat::ListDirectory(aside, entries));
+    for (const plat::DirEntry& entry : entries) EXPECT_EQ(entry.name.find(".tmp"), std::string::npos) << entry.name;
 }
 
 }  // namespace
