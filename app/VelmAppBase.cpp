@@ -1,5 +1,6 @@
 #include "app/VelmAppBase.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/AppResourceBridge.h"
@@ -9,6 +10,7 @@
 #include "app/crash/CrashHost.h"
 #include "app/demo/DemoDialogHost.h"
 #include "app/http/HTTPTransfer.h"
+#include "platform/ButtonBox.h"
 #include "platform/Clock.h"
 #include "platform/CrtRand.h"
 #include "platform/Cursor.h"
@@ -32,6 +34,10 @@ namespace Velm {
 namespace {
 
 std::atomic<VelmAppBase*> gVelmAppBase{nullptr};
+
+// How long a second start waits for the running copy to answer its knock: the copy answers
+// from its main loop, which may still be busy with its own start.
+constexpr int kAlreadyRunningAnswerMs = 3000;
 
 }  // namespace
 
@@ -293,8 +299,20 @@ void VelmAppBase::Shutdown() {
 
 bool VelmAppBase::HandleAlreadyRunning() {
     if (mOnlyAllowOneCopyToRun) {
-        if (mSingleInstance) mSingleInstance->KnockOnFirst();
-        RestoreDisplayAndExit(0);
+        // A running copy that answers brings its window to the front: nothing more to do here.
+        if (mSingleInstance && mSingleInstance->KnockOnFirst(kAlreadyRunningAnswerMs)) RestoreDisplayAndExit(0);
+        // The copy holding the name does not answer: it is stopped, or its main loop waits on a
+        // window of its own (a crash report). This start says so rather than vanish.
+        const std::string text =
+                "The game is already running, but it does not answer (it may be stopped, or showing a crash "
+                "report). Close it, then start the game again.";
+        // Without a display the box itself goes to stderr.
+        if (plat::CanShowButtonBox()) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+        }
+        Popup(text);
+        RestoreDisplayAndExit(1);
     }
     return false;
 }

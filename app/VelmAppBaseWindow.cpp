@@ -322,7 +322,8 @@ int VelmAppBase::WindowProc(void* window, uint32_t message, uint32_t wParam, uin
 }
 
 void VelmAppBase::PumpWindowMessages() {
-    if (mSingleInstance && mSingleInstance->PollKnock()) HandleNotifyMessage(0, 0);
+    // A crashed game does not answer a second start: that one tells the player instead.
+    if (mSingleInstance && !mCrashed.load() && mSingleInstance->PollKnock()) HandleNotifyMessage(0, 0);
     WindowMessage message;
     while (mMainWindow && !mShutdown.load() && mMainWindow->PeekMessage(&message))
         WindowProc(mMainWindow.get(), message.message, message.wParam, message.lParam);

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "platform/BoxProcess.h"
 #include "platform/TextEncoding.h"
 
 namespace plat {
@@ -79,7 +80,7 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
         data.numbuttons = count;
         data.buttons = buttons.data();
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) == 0) return pressed < 0 ? escapeIndex : pressed;
+        if (ShowBoxInHelperProcess(data, &pressed) == 0) return pressed < 0 ? escapeIndex : pressed;
     }
     std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", Cp1252ToUtf8(WithoutCr(caption)).c_str(),
                  Cp1252ToUtf8(WithoutCr(text)).c_str(),

@@ -1,8 +1,13 @@
 #include "platform/DebugOutput.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -49,8 +54,19 @@ std::string CapturedDebugOutput::Text() const {
     return mShared->text;
 }
 
-DebugOutputFile::DebugOutputFile(const std::string& path) : mFile(std::fopen(path.c_str(), "w")) {
-    if (mFile == nullptr) return;
+DebugOutputFile::DebugOutputFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    // The lock lasts as long as the file stays open: a log that another running process holds
+    // is its own, neither emptied nor written here. Where files take no locks, the log is ours.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        return;
+    }
+    if (ftruncate(fd, 0) != 0 || (mFile = fdopen(fd, "w")) == nullptr) {
+        close(fd);
+        return;
+    }
     std::FILE* file = mFile;
     mPrevious = SetDebugSink([file](const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), file);

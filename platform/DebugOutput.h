@@ -38,7 +38,9 @@ private:
 
 // Sends everything logged during its life to a file (created, or emptied), then restores the
 // previous sink and closes the file: the program's debug lines go to its log instead of the
-// player's terminal. When the file cannot be opened nothing changes (IsOpen is false).
+// player's terminal. The file stays locked while it is open: when another process (or another
+// DebugOutputFile) holds it, it is left as it is. When the file cannot be opened or is held
+// elsewhere, nothing changes (IsOpen is false).
 class DebugOutputFile {
 public:
     explicit DebugOutputFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "platform/FaultHandler.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <gnu/libc-version.h>
 #include <link.h>
 #include <pthread.h>
@@ -120,7 +122,76 @@ void ReadRegisters(const void* context, FaultRegisters* regs) {
 #endif
 }
 
-void OnReportTimeout(int) { DieWithSignal(gReportedSignal.load()); }
+// What a report has gathered, in two copies: the handler fills the one the alarm does not
+// read, then makes it the one to read. Once the alarm has taken a copy nothing is written.
+constexpr size_t kDraftTextSize = 64 * 1024;
+constexpr size_t kDraftPathSize = 4096;
+struct ReportDraft {
+    char path[kDraftPathSize];
+    char text[kDraftTextSize];
+    size_t textLength;
+};
+ReportDraft gDrafts[2];
+std::atomic<int> gDraftToRead{-1};  // -1 while nothing was gathered
+std::atomic<bool> gDraftTaken{false};
+
+// Only calls that are safe in a signal handler from here on.
+void WriteAll(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+
+void WriteNumber(int fd, unsigned value) {
+    char digits[12];
+    size_t at = sizeof digits;
+    do {
+        digits[--at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && at > 0);
+    WriteAll(fd, digits + at, sizeof digits - at);
+}
+
+// The report's time is up: what it gathered is written where the finished report would have
+// gone, and the process ends with the fault's signal.
+void OnReportTimeout(int) {
+    gDraftTaken.store(true);
+    const int index = gDraftToRead.load();
+    const ReportDraft* draft = index >= 0 ? &gDrafts[index] : nullptr;
+    const unsigned seconds = gReportSeconds.load();
+    bool inFile = false;
+    if (draft != nullptr && draft->path[0] != '\0') {
+        const int fd = open(draft->path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            WriteAll(fd, draft->text, draft->textLength);
+            WriteText(fd, "\r\n[The report was cut short here: it took longer than ");
+            WriteNumber(fd, seconds);
+            WriteText(fd, " s.]\r\n");
+            inFile = close(fd) == 0;
+        }
+    }
+    WriteText(STDERR_FILENO, "The crash report was cut short: it took longer than ");
+    WriteNumber(STDERR_FILENO, seconds);
+    if (draft == nullptr || draft->textLength == 0) {
+        WriteText(STDERR_FILENO, " s, before it had gathered anything.\n");
+    } else {
+        WriteText(STDERR_FILENO, " s. What it had gathered");
+        if (inFile) {
+            WriteText(STDERR_FILENO, " is in ");
+            WriteText(STDERR_FILENO, draft->path);
+        }
+        WriteText(STDERR_FILENO, ":\n");
+        WriteAll(STDERR_FILENO, draft->text, draft->textLength);
+        WriteText(STDERR_FILENO, "\n");
+    }
+    DieWithSignal(gReportedSignal.load());
+}
 
 void OnFaultSignal(int sig, siginfo_t* info, void* context) {
     const uint32_t self = CurrentThreadId();
@@ -265,6 +336,18 @@ bool InstallFaultHandler(FaultHandler handler) {
 void SetFaultReportSeconds(unsigned seconds) { gReportSeconds.store(seconds > 0 ? seconds : 1); }
 
 void FaultReportWritten() { alarm(0); }
+
+void SetFaultReportDraft(const std::string& path, const std::string& text) {
+    if (gDraftTaken.load()) return;
+    const int index = gDraftToRead.load() == 0 ? 1 : 0;
+    ReportDraft& draft = gDrafts[index];
+    const size_t pathLength = path.size() < kDraftPathSize ? path.size() : 0;  // a longer path would name another file
+    std::memcpy(draft.path, path.data(), pathLength);
+    draft.path[pathLength] = '\0';
+    draft.textLength = text.size() < kDraftTextSize ? text.size() : kDraftTextSize;
+    std::memcpy(draft.text, text.data(), draft.textLength);
+    gDraftToRead.store(index);
+}
 
 void UninstallFaultHandler() {
     if (!gInstalled) return;

@@ -77,6 +77,11 @@ void SetFaultReportSeconds(unsigned seconds);
 // Called by a handler once its report is written, before it waits for the player (an error
 // window): from then on the handler's time is not limited.
 void FaultReportWritten();
+// What a report has gathered so far, kept for a report cut short: when its time runs out,
+// the text goes to the file at `path` (created or emptied; none when `path` is empty) with a
+// line saying the report stops there, and to stderr, before the process ends. Each call
+// replaces the last; text beyond 64 KiB is dropped. Call from the handler.
+void SetFaultReportDraft(const std::string& path, const std::string& text);
 // Puts back the handlers that were there before InstallFaultHandler.
 void UninstallFaultHandler();
 

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "platform/BoxProcess.h"
 #include "platform/ButtonBox.h"
 #include "platform/TextEncoding.h"
 
@@ -105,7 +106,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return AnswerWithoutUser(text, caption, type);
+    if (ShowBoxInHelperProcess(data, &pressed) != 0) return AnswerWithoutUser(text, caption, type);
     if (pressed < 0) {
         // Closed without a button: what Escape would have answered.
         if (hasCancel) {

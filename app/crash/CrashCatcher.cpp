@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -244,28 +245,35 @@ std::string CrashCatcher::GetSystemInfoText() {
     return text;
 }
 
-std::string CrashCatcher::BuildReport(const plat::FaultInfo& fault, std::string* title) {
+namespace {
+
+// The report, handing what it holds to `gathered` after each part that may take long (the
+// stack asks the loader and runs addr2line).
+std::string BuildReportInParts(const plat::FaultInfo& fault, std::string* title,
+                               const std::function<void(const std::string&)>& gathered) {
     std::string report;
-    const uint32_t code = ExceptionCodeOf(fault);
+    const uint32_t code = CrashCatcher::ExceptionCodeOf(fault);
     std::string name;
-    if (GetExceptionName(code, &name)) {
+    if (CrashCatcher::GetExceptionName(code, &name)) {
         report += FormatString("Exception: %s (code 0x%x) at address %08" PRIX64 " in thread %X\r\n", name.c_str(),
                                code, static_cast<uint64_t>(fault.programCounter), fault.threadId);
     } else {
         report += FormatString("Unknown exception: (code 0x%x) at address %08" PRIX64 " in thread %X\r\n", code,
                                static_cast<uint64_t>(fault.programCounter), fault.threadId);
     }
+    gathered(report);
 
     std::string module;
     uint32_t section = 0;
     uint32_t offset = 0;
-    GetLogicalAddress(fault.programCounter, &module, &section, &offset);
+    CrashCatcher::GetLogicalAddress(fault.programCounter, &module, &section, &offset);
     report += "Module: " + module + "\r\n";
     report += FormatString("Logical Address: %04X:%08X\r\n", section, offset);
     report += "\r\n";
     if (title) *title = FormatString("Exception at %04X:%08X", section, offset);
+    gathered(report);
 
-    report += StackWalk(fault.frames, fault.frameCount);
+    report += CrashCatcher::StackWalk(fault.frames, fault.frameCount);
     report += "\r\n";
 
     const plat::FaultRegisters& r = fault.registers;
@@ -276,23 +284,38 @@ std::string CrashCatcher::BuildReport(const plat::FaultInfo& fault, std::string*
     report += FormatString("CS:%04X SS:%04X DS:%04X ES:%04X FS:%04X GS:%04X\r\n", r.cs, r.ss, r.ds, r.es, r.fs, r.gs);
     report += FormatString("Flags:%08" PRIX64 "\r\n", r.flags);
     report += "\r\n";
+    gathered(report);
 
-    report += GetSystemInfoText();
+    report += CrashCatcher::GetSystemInfoText();
     return report;
+}
+
+}  // namespace
+
+std::string CrashCatcher::BuildReport(const plat::FaultInfo& fault, std::string* title) {
+    return BuildReportInParts(fault, title, [](const std::string&) {});
 }
 
 void CrashCatcher::HandleException(const plat::FaultInfo& fault) {
     CrashHost* host = gCrashHost.load();
+    // A report that gets stuck (on a lock the fault left held) and runs out of time still
+    // leaves in "crash.txt" and on stderr what it had gathered by then.
+    const std::string crashFile = CrashFileFolder() + "crash.txt";
+    const auto gathered = [&crashFile](const std::string& text) { plat::SetFaultReportDraft(crashFile, text); };
+    gathered(std::string());
     std::string title;
-    std::string report = BuildReport(fault, &title);
+    std::string report = BuildReportInParts(fault, &title, gathered);
+    gathered(report);
 
     if (host) {
         const std::string programInfo = host->GetProgramInfoText();
         if (!programInfo.empty()) report += "\r\n" + programInfo;
+        gathered(report);
         host->CopyToClipboard(report);
     }
 
     AddMapFileInfo(report);
+    gathered(report);
     WriteCrashFile(report);
 
     Attach = false;

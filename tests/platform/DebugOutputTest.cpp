@@ -53,3 +53,27 @@ TEST(DebugOutputTest, AFileThatCannotBeOpenedLeavesTheOutputWhereItWent) {
     }
     EXPECT_EQ(outer.Text(), "kept\n");
 }
+
+// A second start of the program finds the log of the copy that runs: it neither empties it nor
+// writes to it.
+TEST(DebugOutputTest, ALogThatAnotherHolderKeepsIsLeftAlone) {
+    const std::string path = testing::TempDir() + "debug-output-held.log";
+    plat::CapturedDebugOutput outer;
+    {
+        plat::DebugOutputFile running(path);
+        ASSERT_TRUE(running.IsOpen());
+        plat::DebugOutput("running: 1\n");
+        {
+            plat::DebugOutputFile second(path);
+            EXPECT_FALSE(second.IsOpen());
+            EXPECT_EQ(ReadAll(path), "running: 1\n");
+        }
+        plat::DebugOutput("running: 2\n");
+        EXPECT_EQ(ReadAll(path), "running: 1\nrunning: 2\n");
+    }
+    // Once its holder has closed it, the next start empties it.
+    plat::DebugOutputFile next(path);
+    EXPECT_TRUE(next.IsOpen());
+    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(outer.Text(), "");
+}

@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -83,14 +86,58 @@ TEST(FaultHandlerDeathTest, AFaultInsideTheHandlerEndsTheProcessAtOnce) {
     }
 }
 
+// Where the handlers below keep what they gathered (set before each death test).
+std::string gDraftPath;
+
+void GatherPartThenStuck(const plat::FaultInfo&) {
+    plat::SetFaultReportDraft(gDraftPath, "Exception: first part\r\n");
+    plat::SetFaultReportDraft(gDraftPath, "Exception: first part\r\nModule: second part\r\n");
+    for (;;) pause();
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A report stuck on a lock the fault left held is cut short after its time, and the process
+// ends with the fault's signal; what the report had gathered by then goes to its file and to
+// stderr.
 TEST(FaultHandlerDeathTest, AReportStuckOnALockEndsWithTheFaultsSignalAfterItsTime) {
-    EXPECT_EXIT(
-            {
-                plat::SetFaultReportSeconds(1);
-                plat::InstallFaultHandler(StuckInHandler);
-                std::raise(SIGFPE);
-            },
-            testing::KilledBySignal(SIGFPE), "");
+    struct Case {
+        const char* why;
+        plat::FaultHandler handler;
+        const char* stderrPattern;
+        const char* fileText;  // null: no file
+    };
+    const Case kCases[] = {
+            {"nothing gathered", StuckInHandler,
+             "crash report was cut short: it took longer than 1 s, before it had gathered anything", nullptr},
+            {"part gathered", GatherPartThenStuck,
+             "crash report was cut short: it took longer than 1 s. What it had gathered is in .*cut-short.txt:\n"
+             "Exception: first part\r\nModule: second part\r\n\n",
+             "Exception: first part\r\nModule: second part\r\n"
+             "\r\n[The report was cut short here: it took longer than 1 s.]\r\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        gDraftPath = testing::TempDir() + "cut-short.txt";
+        std::remove(gDraftPath.c_str());
+        EXPECT_EXIT(
+                {
+                    plat::SetFaultReportSeconds(1);
+                    plat::InstallFaultHandler(c.handler);
+                    std::raise(SIGFPE);
+                },
+                testing::KilledBySignal(SIGFPE), c.stderrPattern);
+        if (c.fileText) {
+            EXPECT_EQ(ReadFileText(gDraftPath), c.fileText);
+        } else {
+            EXPECT_FALSE(std::ifstream(gDraftPath).good());
+        }
+    }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ constexpr int kSaveFailedExitCode = 2;
 int RunGameApp(GameApp& app, const std::string& commandLine);
 
 // The program's log in its per-user data folder: the debug lines of a run (window handles,
-// run statistics), emptied at each start.
+// run statistics), emptied at each start. A second start beside a copy that still runs leaves
+// that copy's log alone (its own lines go to stderr).
 constexpr const char* kLogFileName = "tiles.log";
 
 // The whole program: finds the content, runs the game with the command line (its debug lines

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +19,7 @@
 
 #include "app/VelmAppBase.h"
 #include "app/crash/CrashCatcher.h"
+#include "app/crash/CrashHost.h"
 #include "platform/FaultHandler.h"
 #include "platform/Folders.h"
 #include "tests/platform/TempDir.h"
@@ -260,6 +265,67 @@ TEST(CrashCatcherDeathTest, AFaultAfterTheApplicationIsGoneReportsWithoutIt) {
     const std::vector<std::string> lines = ReadLines(folders.Report(false));
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) EXPECT_FALSE(StartsWith(line, "Product: "));
+}
+
+namespace {
+
+// A lock the faulting program left held: another thread keeps it for ever.
+std::mutex gLeftHeld;
+
+// An application whose clipboard waits on that lock.
+class StuckClipboardHost : public Velm::CrashHost {
+public:
+    void PrepareForCrashReport() override {}
+    std::string GetProgramInfoText() override { return "Product: StuckClipboard\r\n"; }
+    void CopyToClipboard(const std::string&) override { std::lock_guard<std::mutex> lock(gLeftHeld); }
+    bool SaveDemoForCrash(std::string*) override { return false; }
+    std::string GetCrashReportFile() override { return std::string(); }
+    void EndDemoForCrash() override {}
+    void AddCrashReportFields(std::map<std::string, std::string>&) override {}
+    std::string GetCompanyFolderName() override { return "CrashTestCompany"; }
+    std::string GetProductName() override { return "CrashTestProduct"; }
+    std::string GetProductVersion() override { return "1"; }
+};
+
+}  // namespace
+
+// A report that gets stuck after it has gathered the fault and the program's lines is cut short
+// after its time: "crash.txt" holds what it had, stderr says so, and the process ends with the
+// fault's signal.
+TEST(CrashCatcherDeathTest, AReportStuckOnALockWritesWhatItHadGathered) {
+    CrashFolders folders;
+    EXPECT_EXIT(
+            {
+                folders.Enter();
+                Velm::CrashCatcher::SetReportWindowEnabled(false);
+                plat::SetFaultReportSeconds(1);
+                static StuckClipboardHost host;
+                Velm::CrashCatcher::SetHost(&host);
+                std::thread([] {
+                    gLeftHeld.lock();
+                    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+                }).detach();
+                while (gLeftHeld.try_lock()) gLeftHeld.unlock();
+                CrashByNullWrite();
+            },
+            testing::KilledBySignal(SIGSEGV),
+            "crash report was cut short: it took longer than 1 s. What it had gathered is in "
+            ".*CrashTestProduct/crash.txt:\n"
+            "Exception: Access Violation.*Product: StuckClipboard");
+    const std::vector<std::string> lines = ReadLines(folders.Report(true));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_TRUE(StartsWith(lines[0], "Exception: Access Violation (code 0xc0000005)")) << lines[0];
+    const auto has = [&lines](const std::string& wanted) {
+        return std::find_if(lines.begin(), lines.end(), [&wanted](const std::string& line) {
+                   return line.find(wanted) != std::string::npos;
+               }) != lines.end();
+    };
+    EXPECT_TRUE(has("CrashByNullWrite"));
+    EXPECT_TRUE(has("System Ver: "));
+    // The report and its end of line as a whole report would end, then the note.
+    EXPECT_EQ(lines[lines.size() - 3], "Product: StuckClipboard");
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    EXPECT_EQ(lines.back(), "[The report was cut short here: it took longer than 1 s.]");
 }
 
 TEST(CrashCatcherDeathTest, TheReportProgramShowsTheReport) {

@@ -343,3 +343,68 @@ TEST(GameRunTest, TheProgramEndsWithCodeOneAndNamesTheMissingManifest) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The shell script of a second start beside a first copy of the program. Arguments: work folder,
+// program, content folder, the first copy's log. The first runs headless until its log shows
+// that the game is loaded (two minutes at most); a second start runs beside it as it runs, and
+// another once it is stopped (SIGSTOP, as a debugger or a stuck crash report leaves it). Writes
+// "<run>.txt" and "<run>.code" for the runs "answered" and "stopped", the log as it was before
+// each of them ("before-<run>.log") and after it ("after-<run>.log"), and "first-gone" when the
+// first copy ended on its own.
+const char* const kSecondStartScript =
+        "work=$1; tiles=$2; content=$3; log=$4; "
+        "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/first.txt\" 2>&1 & first=$!; "
+        "for i in $(seq 1200); do grep -q 'Resource Loading Time' \"$log\" 2>/dev/null && break; "
+        "kill -0 $first 2>/dev/null || break; sleep 0.1; done; "
+        "second() { cp \"$log\" \"$work/before-$1.log\"; "
+        "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/$1.txt\" 2>&1; echo $? >\"$work/$1.code\"; "
+        "cp \"$log\" \"$work/after-$1.log\"; }; "
+        "second answered; "
+        "kill -0 $first 2>/dev/null || touch \"$work/first-gone\"; "
+        "kill -STOP $first; second stopped; kill -CONT $first; "
+        "kill -KILL $first; { wait $first; } 2>/dev/null; exit 0";
+
+}  // namespace
+
+// One copy per user. A second start beside a first copy that answers leaves at once with code
+// 0 (the first comes to the front); beside a first copy that is stopped it says that the game
+// is already running and ends with code 1. Neither empties nor writes the first copy's log.
+TEST(GameRunTest, ASecondStartBesideARunningOrStoppedFirstLeavesItsLogAlone) {
+    if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
+    velmtest::TempDir work;
+    UserFolders folders;
+    const std::string log = folders.DataFolder() + "/" + Velm::kLogFileName;
+    const int code = plat::RunChildProcess(
+            "/bin/sh", {"-c", kSecondStartScript, "second-start", work.Path(), VELM_TILES_PROGRAM, kContent, log}, "");
+    ASSERT_EQ(code, 0);
+    ASSERT_FALSE(std::filesystem::exists(work / "first-gone")) << ReadText(work / "first.txt");
+    const std::string loaded = ReadText(work / "before-answered.log");
+    ASSERT_NE(loaded.find("Resource Loading Time"), std::string::npos) << loaded << ReadText(work / "first.txt");
+
+    const std::string answered = ReadText(work / "answered.txt");
+    EXPECT_EQ(ReadText(work / "answered.code"), "0\n") << answered;
+    EXPECT_EQ(answered.find("already running"), std::string::npos) << answered;
+
+    const std::string stopped = ReadText(work / "stopped.txt");
+    EXPECT_EQ(ReadText(work / "stopped.code"), "1\n") << stopped;
+    EXPECT_NE(stopped.find("The game is already running, but it does not answer"), std::string::npos) << stopped;
+
+    for (const char* run : {"answered", "stopped"}) {
+        SCOPED_TRACE(run);
+        const std::string before = ReadText(work / (std::string("before-") + run + ".log"));
+        const std::string after = ReadText(work / (std::string("after-") + run + ".log"));
+        // The running copy may have logged more meanwhile; nothing was emptied or overwritten.
+        EXPECT_EQ(after.compare(0, before.size(), before), 0) << after;
+        EXPECT_EQ(after.find('\0'), std::string::npos);
+    }
+    EXPECT_EQ(ReadText(work / "after-stopped.log"), ReadText(work / "before-stopped.log"));
+}
