@@ -59,7 +59,7 @@ int RunGame(int argc, const char* const* argv) {
     if (!dataFolder.empty()) MakeFolders(dataFolder);
     plat::DebugOutputFile log(dataFolder.empty() ? std::string() : dataFolder + kLogFileName);
     const int exitCode = RunGameApp(*app, JoinCommandLine(argc, argv));
-    // The destructor saves the players and the score table.
+    // RunGameApp has saved the players and the score table; the application goes with the log.
     app.reset();
     return exitCode;
 }
