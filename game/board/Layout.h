@@ -177,8 +177,9 @@ public:
     // played.
     const std::string& GetDealError() const { return mDealError; }
     // The pairs (tile, tile) the last peeling deal gave one face, in an order in which they
-    // can be taken off: each pair's two tiles are free together once the pairs before it
-    // are gone (tools and links taken off as they come free), so they clear the board.
+    // can be taken off: each pair's two tiles are free together, and may go together by
+    // the mode's pair rule (a short route in the rivers), once the pairs before it are gone
+    // (tools and links taken off as they come free), so they clear the board.
     // Only a board that cannot be cleared by pairs at all gets the pairs of the peeling
     // passes followed by their left-over tiles in pairs; the tests check the promise.
     const std::vector<std::pair<int, int>>& GetDealtPairs() const { return mDealtPairs; }
@@ -401,14 +402,22 @@ protected:
     // get the list's face f; true: the first gets f and the second f + 1 (the
     // logical pairs). A single left-over tile gets f.
     void DealByPeeling(const std::vector<int>& faceList, bool partnerFaces, bool retryUntilPairs);
-    // The search for pairs one at a time looks at this many boards at most in one deal,
-    // over all its attempts.
+    // The search for pairs one at a time looks at this many boards and pairs it passes over
+    // at most in one deal, over all its attempts.
     static constexpr int kPairSearchSteps = 10000;
     // Whether the dealt pairs can all be taken off the board as it lies, each pair once
-    // both its tiles are free, other tiles (tools, links) taken off alone once free; the
-    // board's grid and activity are changed meanwhile and left for the caller to restore.
-    // Removals only free tiles, so taking every pair as soon as it is free decides it.
-    bool CanTakeOffDealtPairs(const std::vector<std::pair<int, int>>& pairs, const int* ownKinds);
+    // both its tiles are free and they may go together (IsFreeInDeal, MayGoTogetherInDeal),
+    // other tiles (tools, links) taken off alone once free; the board's grid and activity
+    // are changed meanwhile and left for the caller to restore. Removals only free tiles
+    // and open routes, so taking every pair as soon as it can go decides it. When they
+    // can, and takenOrder is given, it receives the pairs in the order they were taken.
+    bool CanTakeOffDealtPairs(const std::vector<std::pair<int, int>>& pairs, const int* ownKinds,
+                              std::vector<std::pair<int, int>>* takenOrder = nullptr);
+    // The deal's own rule for its working board: which tiles are free (the usual rule)...
+    virtual bool IsFreeInDeal(int tile) const { return IsFreeUsual(tile); }
+    // ... and whether two free tiles may go off together as a pair (any two may). A mode
+    // with a stricter pair rule gives it here, so the deal's pairs keep to it.
+    virtual bool MayGoTogetherInDeal(int /*a*/, int /*b*/) { return true; }
     void SetDealError(const std::string& error) { mDealError = error; }
     // Ends a shuffle without notifying: animations forgotten, mode none.
     void StopShuffle();
@@ -435,9 +444,10 @@ private:
     // Peeling passes of the free tiles, paired in each pass; an odd pass leaves a
     // tile on the board for the next one. False when the passes cannot finish.
     bool PairInPeelingPasses(const int* ownKinds, std::vector<std::pair<int, int>>& pairs, int& single);
-    // A search that takes off two free tiles at a time and goes back on a board that
-    // cannot be finished; each board it looks at takes a step of the budget, and it
-    // stops when the budget is spent. False when it finds no way to finish.
+    // A search that takes off two free tiles that may go together at a time and goes back
+    // on a board that cannot be finished; each board it looks at, and each pair it passes
+    // over, takes a step of the budget, and it stops when the budget is spent. False when
+    // it finds no way to finish.
     bool PairOneAtATime(const int* ownKinds, int& budget, std::vector<std::pair<int, int>>& pairs, int& single);
     // Peeling passes whose odd passes leave a tile over, off the board: the left-over
     // tiles are paired across passes without the passes' guarantee.
@@ -447,6 +457,8 @@ private:
     void TakeOffWorkingBoard(int tile);
     void PutBackOnWorkingBoard(int tile);
     int CountWorkingOrdinaryTiles(const int* ownKinds) const;
+    // CollectFreeOrdinaryTiles by the deal's own free rule (IsFreeInDeal).
+    bool CollectDealFreeTiles(std::vector<int>& list) const;
 
     const BoardTileSets* mTileSets = nullptr;
     BoardVisuals* mVisuals;

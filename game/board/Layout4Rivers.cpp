@@ -25,6 +25,10 @@ bool Layout4Rivers_t::IsTileBlocked(const LayoutCell_t* /*cell*/, int /*tile*/) 
 
 bool Layout4Rivers_t::CanHover(int tile) { return CanHoverUncovered(*this, tile); }
 
+bool Layout4Rivers_t::IsFreeInDeal(int tile) const { return IsFreeFromAbove(tile); }
+
+bool Layout4Rivers_t::MayGoTogetherInDeal(int a, int b) { return HasShortRoute(a, b); }
+
 bool Layout4Rivers_t::CanRemovePair(int a, int b) {
     if (!IsUsedTile(a) || !IsUsedTile(b) || a == b) return false;
     // The usual match rule, whatever a derived class makes of TilesMatch.

@@ -67,6 +67,10 @@ public:
 
 protected:
     bool CanHover(int tile) override;
+    // The deal's pairs keep to the rule of the mode: both tiles free from above and a
+    // short route between them on the working board, every tile still on it in the way.
+    bool IsFreeInDeal(int tile) const override;
+    bool MayGoTogetherInDeal(int a, int b) override;
 
 private:
     // Counts, per coarse cell, the active tiles on it (all layers), so a batch of

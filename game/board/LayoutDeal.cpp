@@ -82,12 +82,22 @@ void Layout_t::DealByPeeling(const std::vector<int>& faceList, bool partnerFaces
 
     for (;;) {
         // The pairs come out in an order in which they can be taken off: each pair's two tiles
-        // are free together once the pairs before it are gone. The passes keep the deal's
-        // usual shape; a board they cannot finish is paired one pair at a time instead, and
-        // only a board that cannot be finished at all gets the pairs of the passes and their
-        // left-over tiles.
+        // are free together, and may go together by the mode's rule, once the pairs before
+        // it are gone. The passes keep the deal's usual shape; a board they cannot finish is
+        // paired one pair at a time instead, and only a board that cannot be finished at all
+        // gets the pairs of the passes and their left-over tiles.
         workingBoard();
         bool finishable = PairInPeelingPasses(savedKind, dealtPairs, single);
+        if (finishable) {
+            // The passes pair tiles by the usual free rule alone; a mode whose pairs must
+            // also be allowed to go together keeps them only when they can all be taken
+            // off by its rule, in the order in which they are taken. The usual order of
+            // the passes is such an order and stays as it is.
+            workingBoard();
+            std::vector<std::pair<int, int>> takenOrder;
+            finishable = CanTakeOffDealtPairs(dealtPairs, savedKind, &takenOrder);
+            if (finishable) dealtPairs = std::move(takenOrder);
+        }
         if (!finishable) {
             workingBoard();
             finishable = PairOneAtATime(savedKind, searchSteps, dealtPairs, single);
@@ -206,12 +216,30 @@ bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std:
     pairs.clear();
     single = -1;
     // One step of the search: the tiles taken off on entering it (free tools and links), the
-    // pairs of free tiles to try there, and whether the one tried last is off the board.
+    // free tiles whose pairs are tried there, the pair (first, second) of them tried last,
+    // and whether that pair is off the board. The pairs go first by first, then by second,
+    // and a pair that may not go together is passed over when its turn comes.
     struct Step {
         std::vector<int> takenOff;
-        std::vector<std::pair<int, int>> options;
-        size_t next = 0;
+        std::vector<int> tiles;
+        size_t first = 0;
+        size_t second = 0;
         bool holding = false;
+    };
+    // The step's next pair to try, on the board of the step; false when none is left or the
+    // budget is spent. A pair passed over takes a step of the budget, as its check costs
+    // about as much as a board.
+    auto nextPair = [this, &budget](Step& step, std::pair<int, int>& pair) {
+        while (step.first < step.tiles.size()) {
+            if (++step.second >= step.tiles.size()) {
+                step.second = ++step.first;
+                continue;
+            }
+            pair = {step.tiles[step.first], step.tiles[step.second]};
+            if (MayGoTogetherInDeal(pair.first, pair.second)) return true;
+            if (--budget < 0) return false;
+        }
+        return false;
     };
     std::vector<Step> steps;
     std::set<std::vector<unsigned long long>> searched;  // boards that cannot be finished
@@ -226,7 +254,7 @@ bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std:
         for (bool tookOff = true; tookOff;) {
             tookOff = false;
             freeTiles.clear();
-            CollectFreeOrdinaryTiles(freeTiles);
+            CollectDealFreeTiles(freeTiles);
             for (int t : freeTiles) {
                 if (ownKinds[t] == kOrdinary) continue;
                 TakeOffWorkingBoard(t);
@@ -242,15 +270,11 @@ bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std:
             return true;
         }
         if (--budget < 0 || searched.count(ActiveKey(*this)) != 0) return false;
-        freeTiles.clear();
-        CollectFreeOrdinaryTiles(freeTiles);
-        RandomShuffle(freeTiles);
+        CollectDealFreeTiles(step.tiles);
+        RandomShuffle(step.tiles);
         // Higher tiles first: they hold the most tiles back.
-        std::stable_sort(freeTiles.begin(), freeTiles.end(),
+        std::stable_sort(step.tiles.begin(), step.tiles.end(),
                          [this](int a, int b) { return Cell(a).layer > Cell(b).layer; });
-        for (size_t i = 0; i < freeTiles.size(); ++i) {
-            for (size_t j = i + 1; j < freeTiles.size(); ++j) step.options.emplace_back(freeTiles[i], freeTiles[j]);
-        }
         return false;
     };
 
@@ -259,19 +283,19 @@ bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std:
         Step& step = steps.back();
         if (step.holding) {
             // The pair tried last led nowhere: it goes back on the board.
-            const std::pair<int, int>& tried = step.options[step.next - 1];
-            PutBackOnWorkingBoard(tried.first);
-            PutBackOnWorkingBoard(tried.second);
+            PutBackOnWorkingBoard(pairs.back().first);
+            PutBackOnWorkingBoard(pairs.back().second);
             pairs.pop_back();
             step.holding = false;
         }
-        if (step.next == step.options.size()) {
+        std::pair<int, int> pair;
+        if (!nextPair(step, pair)) {
+            if (budget < 0) break;
             searched.insert(ActiveKey(*this));
             for (int t : step.takenOff) PutBackOnWorkingBoard(t);
             steps.pop_back();
             continue;
         }
-        const std::pair<int, int> pair = step.options[step.next++];
         step.holding = true;
         TakeOffWorkingBoard(pair.first);
         TakeOffWorkingBoard(pair.second);
@@ -310,31 +334,55 @@ void Layout_t::PairWithLeftOvers(const int* ownKinds, std::vector<std::pair<int,
     if (leftOvers.size() % 2 != 0) single = leftOvers.back();
 }
 
-bool Layout_t::CanTakeOffDealtPairs(const std::vector<std::pair<int, int>>& pairs, const int* ownKinds) {
+bool Layout_t::CanTakeOffDealtPairs(const std::vector<std::pair<int, int>>& pairs, const int* ownKinds,
+                                    std::vector<std::pair<int, int>>* takenOrder) {
     std::vector<bool> taken(pairs.size(), false);
+    std::vector<std::pair<int, int>> order;
     size_t left = pairs.size();
-    auto takeOff = [this](int tile) {
-        Cell(tile).active = false;
-        MarkGrid(tile, 0);
+    // Tools and links go as soon as they are free, before every pair, so a pair that the
+    // ones before it free is taken in its turn.
+    bool toolsToCheck = true;
+    auto takeOffFreeTools = [&] {
+        for (bool tookOff = toolsToCheck; tookOff;) {
+            tookOff = false;
+            for (int i = 0; i < itemCount; ++i) {
+                if (Cell(i).active && ownKinds[i] != kOrdinary && IsFreeInDeal(i)) {
+                    TakeOffWorkingBoard(i);
+                    tookOff = true;
+                }
+            }
+        }
+        toolsToCheck = false;
     };
     for (bool progress = true; progress && left > 0;) {
         progress = false;
-        for (int i = 0; i < itemCount; ++i) {
-            if (Cell(i).active && ownKinds[i] != kOrdinary && IsFreeUsual(i)) {
-                takeOff(i);
-                progress = true;
-            }
-        }
         for (size_t k = 0; k < pairs.size(); ++k) {
-            if (taken[k] || !IsFreeUsual(pairs[k].first) || !IsFreeUsual(pairs[k].second)) continue;
-            takeOff(pairs[k].first);
-            takeOff(pairs[k].second);
+            if (taken[k]) continue;
+            takeOffFreeTools();
+            const std::pair<int, int>& pair = pairs[k];
+            if (!IsFreeInDeal(pair.first) || !IsFreeInDeal(pair.second) ||
+                !MayGoTogetherInDeal(pair.first, pair.second))
+                continue;
+            TakeOffWorkingBoard(pair.first);
+            TakeOffWorkingBoard(pair.second);
+            order.push_back(pair);
             taken[k] = true;
+            toolsToCheck = true;
             --left;
             progress = true;
         }
     }
-    return left == 0;
+    if (left != 0) return false;
+    if (takenOrder != nullptr) *takenOrder = std::move(order);
+    return true;
+}
+
+bool Layout_t::CollectDealFreeTiles(std::vector<int>& list) const {
+    const size_t before = list.size();
+    for (int i = 0; i < itemCount; ++i) {
+        if (Cell(i).active && Cell(i).kind == kOrdinary && IsFreeInDeal(i)) list.push_back(i);
+    }
+    return list.size() > before;
 }
 
 void Layout_t::ForgetShuffleAnims() {

@@ -72,6 +72,29 @@ inline bool PlayDealtPairs(Velm::Layout_t& layout) {
     return cleared;
 }
 
+// Takes the deal's own pairs off strictly in the order GetDealtPairs gives them, each by
+// the layout's rules (the mode's own CanRemovePair) at the moment it is taken. True when
+// every pair could be taken in its turn and the board is cleared. Puts every removed tile
+// back.
+inline bool TakeOffDealtPairsInOrder(Velm::Layout_t& layout) {
+    std::vector<int> removed;
+    bool inOrder = true;
+    for (const std::pair<int, int>& p : layout.GetDealtPairs()) {
+        if (!layout.CanRemovePair(p.first, p.second)) {
+            inOrder = false;
+            break;
+        }
+        layout.RemoveTile(p.first, 0, false, false);
+        layout.RemoveTile(p.second, 0, false, false);
+        removed.push_back(p.first);
+        removed.push_back(p.second);
+    }
+    const bool cleared = inOrder && layout.IsCleared();
+    for (int t : removed) layout.Cell(t).active = true;
+    layout.RebuildGrid();
+    return cleared;
+}
+
 // Depth-first search over removable pairs with a node budget; remembers the
 // boards it has seen. True only when it found a way to clear the board.
 class SimpleSolver {

@@ -1,5 +1,6 @@
 #include "game/board/GameType.h"
 #include "game/board/Layout.h"
+#include "game/board/Layout4Rivers.h"
 #include "game/board/LayoutLogicPair.h"
 #include "game/board/LayoutMemory.h"
 #include "platform/CrtRand.h"
@@ -284,13 +285,57 @@ struct ShippedBoard {
 };
 
 // The modes whose deal is the peeling deal with its promise: the usual game, the memory
-// game (free from above is enough there) and the logical pairs (partner faces).
+// game (free from above is enough there), the logical pairs (partner faces) and the rivers
+// (each pair joined by a short route when it is taken).
 std::unique_ptr<Layout_t> MakeModeLayout(int gameType) {
     switch (gameType) {
         case Velm::GameUsual: return std::make_unique<Layout_t>();
         case Velm::GameMemory: return std::make_unique<Velm::LayoutMemory_t>();
         case Velm::GameLogicalPair: return std::make_unique<Velm::LayoutLogicPair_t>();
+        case Velm::Game4Rivers: return std::make_unique<Velm::Layout4Rivers_t>();
         default: return nullptr;
+    }
+}
+
+// Small boards of the rivers, whose peeling passes pair tiles that no short route joins when
+// their turn comes (the ends of an inner row, with the rows above and below in the way):
+// every seeded deal of each is still taken off pair by pair in its order, each pair free from
+// above and joined by a route of at most three segments when it is taken.
+TEST(LayoutDeal, EveryRiversDealIsTakenOffInItsOrderAlongShortRoutes) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    auto rectangle = [](int rows, int columns, int layer) {
+        std::vector<TileLine> tiles;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) tiles.push_back({layer, 2 * r + 2 * layer, 2 * c + 2 * layer});
+        }
+        return tiles;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TileLine> tiles;
+    };
+    std::vector<TileLine> twoLayers = rectangle(5, 6, 0);
+    for (const TileLine& t : rectangle(3, 4, 1)) twoLayers.push_back(t);
+    const Case cases[] = {
+            {"five rows of six", rectangle(5, 6, 0)},
+            {"three rows of four on five rows of six", twoLayers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Layout_t> layout = MakeModeLayout(Velm::Game4Rivers);
+        layout->SetTileSets(&sets);
+        layout->Init();
+        ASSERT_TRUE(layout->LoadFromText(LayoutText(c.tiles), "rivers")) << layout->GetLoadError();
+        std::vector<unsigned> outOfOrder;
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            plat::CrtSrand(seed);
+            layout->Deal(true);
+            ASSERT_EQ(layout->GetDealtPairs().size() * 2, c.tiles.size());
+            if (!TakeOffDealtPairsInOrder(*layout)) outOfOrder.push_back(seed);
+        }
+        EXPECT_TRUE(outOfOrder.empty()) << outOfOrder.size() << " deals get stuck, the first of seed "
+                                        << outOfOrder.front();
     }
 }
 
@@ -328,7 +373,8 @@ std::vector<ShippedBoard> ShippedPeelingBoards(std::vector<std::string>* stageFi
 
 // Every deal of every board the shipped levels play in a mode of the peeling deal can be
 // finished: each of 1,000 seeded deals of each is cleared by playing its own pairs, by the
-// mode's own rules, as they come free.
+// mode's own rules (in the rivers with their routes), as they come free, and by taking them
+// off in the order the deal gives them.
 TEST(LayoutDeal, EverySeededDealOfEveryShippedBoardCanBeFinished) {
     FakeTileSets sets;
     sets.sets.push_back(MakeStandardTileSet());
@@ -339,9 +385,10 @@ TEST(LayoutDeal, EverySeededDealOfEveryShippedBoardCanBeFinished) {
     for (const char* stageFile : {"simple1.txt", "simple4.txt", "stage1.txt", "stage2.txt"})
         EXPECT_NE(std::find(stageFiles.begin(), stageFiles.end(), stageFile), stageFiles.end()) << stageFile;
     for (const ShippedBoard& expected :
-         {ShippedBoard{"classic.lay", Velm::GameUsual}, ShippedBoard{"crab.lay", Velm::GameUsual}})
+         {ShippedBoard{"classic.lay", Velm::GameUsual}, ShippedBoard{"crab.lay", Velm::GameUsual},
+          ShippedBoard{"rivers.lay", Velm::Game4Rivers}, ShippedBoard{"hourglass.lay", Velm::Game4Rivers}})
         EXPECT_NE(std::find(boards.begin(), boards.end(), expected), boards.end()) << expected.layout;
-    for (int gameType : {Velm::GameUsual, Velm::GameMemory, Velm::GameLogicalPair}) {
+    for (int gameType : {Velm::GameUsual, Velm::GameMemory, Velm::GameLogicalPair, Velm::Game4Rivers}) {
         EXPECT_TRUE(std::any_of(boards.begin(), boards.end(),
                                 [gameType](const ShippedBoard& b) { return b.gameType == gameType; }))
                 << "mode " << gameType;
@@ -355,17 +402,20 @@ TEST(LayoutDeal, EverySeededDealOfEveryShippedBoardCanBeFinished) {
         layout->SetTileSets(&sets);
         layout->Init();
         ASSERT_TRUE(layout->LoadFromText(text, board.layout)) << layout->GetLoadError();
-        int unfinished = 0;
+        std::vector<unsigned> unfinished;
+        std::vector<unsigned> outOfOrder;
         for (unsigned seed = 1; seed <= 1000; ++seed) {
             plat::CrtSrand(seed);
             layout->Deal(true);
             ASSERT_EQ(static_cast<int>(layout->GetDealtPairs().size()) * 2, layout->CountActiveTiles());
-            if (!PlayDealtPairs(*layout)) {
-                ++unfinished;
-                ADD_FAILURE() << board.layout << ": the deal of seed " << seed << " cannot be finished";
-            }
+            if (!PlayDealtPairs(*layout)) unfinished.push_back(seed);
+            if (!TakeOffDealtPairsInOrder(*layout)) outOfOrder.push_back(seed);
         }
-        EXPECT_EQ(unfinished, 0);
+        EXPECT_TRUE(unfinished.empty()) << unfinished.size() << " deals cannot be finished, the first of seed "
+                                        << unfinished.front();
+        EXPECT_TRUE(outOfOrder.empty()) << outOfOrder.size()
+                                        << " deals cannot be taken off in their order, the first of seed "
+                                        << outOfOrder.front();
     }
 }
 
