@@ -246,6 +246,7 @@ const char* const kFixedTextKeys[] = {
         "Error3",
         "NoMorePlayersAvalible",
         "PlayersRepaired",
+        "ScoresRepaired",
         "User0",
         "User1",
         "User2",
