@@ -102,8 +102,11 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
     }
     const float fraction = static_cast<float>(updatesPerStep);
 
-    // Demo fast-forward: run updates without pacing, drawing once a second.
-    if (mPlayingDemo && (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker)) {
+    // Demo fast-forward: run updates without pacing, drawing once a second. An update whose
+    // extra updates and fractional update are still due (state 2) has them first, as at
+    // normal speed: a fast-forward starting there would drop its share of the update fraction
+    // and put the following fractional updates after other updates than normal speed does.
+    if (mPlayingDemo && (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker) && mLoopState != 2) {
         if (!mDemoMute && !mFastForwardStep) {
             mDemoMute = true;
             Mute(true);
@@ -112,13 +115,19 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
             mFastForwardStarted = true;
             mFastForwardStartTick = Tick();
         }
+        // Inside a loop that waits within an update (a modal box waiting for its answer), each
+        // step runs one update and the next step pumps and plays the due commands, as at normal
+        // speed: the wait looks at its answer between the commands and the update, and a box
+        // closed by a recorded click goes at the same update. Running on to the target here
+        // would leave the box up and play the rest of the recording into it.
+        const bool inWait = mUpdateAppDepth > 1;
         while (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker) {
             mUpdateFTimeAcc = 0;
             mLastTimeCheck = Tick();
             const int before = mUpdateCnt;
             // Every update of the loop is preceded by the commands due at it, or the
             // first held update would repeat for ever.
-            PlayDemoCommands();
+            if (!inWait) PlayDemoCommands();
             if (DoUpdateFrames()) {
                 mUpdateMultiplier += updatesPerStep - 1;
                 ProcessSafeDeleteList();
@@ -133,6 +142,7 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
                 UpdateFramesFractional(fraction);
                 ProcessSafeDeleteList();
             }
+            if (inWait) mLoopState = 3;
             if (mUpdateCnt == before) return true;
             const uint32_t now = Tick();
             if (now - mFastForwardStartTick >= 1000 || mFastForwardStep) {
@@ -141,12 +151,14 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
                 DrawFrame();
                 return true;
             }
+            if (inWait) return true;
         }
-        if (mDemoMute) {
-            mDemoMute = false;
-            if (mSoundManager != nullptr) mSoundManager->StopAllSounds();
-            Unmute(true);
-        }
+    }
+    // The target reached (also by a step that then returned early): the sound comes back.
+    if (mDemoMute && !(mPlayingDemo && (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker))) {
+        mDemoMute = false;
+        if (mSoundManager != nullptr) mSoundManager->StopAllSounds();
+        Unmute(true);
     }
 
     if (!mPaused && mSpeedFactor > 0) {

@@ -180,7 +180,7 @@ bool FontData::GetColor(DataElement* value, Color& out) {
         return true;
     }
     int argb = 0;
-    if (!StringToInt(static_cast<SingleDataElement*>(value)->value, &argb)) return false;
+    if (!StringTo32Bits(static_cast<SingleDataElement*>(value)->value, &argb)) return false;
     const int alpha = (argb >> 24) & 0xFF;
     out = Color((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, alpha == 0 ? 255 : alpha);
     return true;

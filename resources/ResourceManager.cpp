@@ -1,6 +1,9 @@
 #include "resources/ResourceManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +31,33 @@ const std::string* Find(const Attributes& attributes, const char* name) {
 int AtoI(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return static_cast<int>(std::max<long>(std::min<long>(value, 0x7FFFFFFF), -0x7FFFFFFF - 1));
+}
+
+// "%d": white space, a sign and digits, the rest ignored; false without digits and for a
+// number beyond the int range, which the runtime would wrap.
+bool ScanInt(const std::string& text, int* value) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(start, &end, 10);
+    if (end == start || errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+// "%x": white space, a sign, "0x" and hex digits; false without digits and beyond 32 bits.
+bool ScanHex(const std::string& text, unsigned* value) {
+    const char* start = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*start))) ++start;
+    const bool negative = *start == '-';
+    if (*start == '-' || *start == '+') ++start;
+    if (!std::isxdigit(static_cast<unsigned char>(*start))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(start, &end, 16);
+    if (end == start || errno == ERANGE || number > 0xFFFFFFFFull) return false;
+    *value = negative ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    return true;
 }
 
 // "1,2,3": each item read like atoi.
@@ -234,7 +264,7 @@ bool ResourceManager::ParseImageResource(XMLElement& element) {
     if (const std::string* v = Find(a, "alphaimage")) res->mAlphaImage = mDefaultPath + *v;
     if (const std::string* v = Find(a, "alphacolor")) {
         unsigned color = 0;
-        if (std::sscanf(v->c_str(), "%x", &color) == 1) res->mAlphaColor = color;
+        if (ScanHex(*v, &color)) res->mAlphaColor = color;
     }
     if (const std::string* v = Find(a, "alphagrid")) res->mAlphaGridImage = mDefaultPath + *v;
     if (const std::string* v = Find(a, "variant")) res->mVariant = *v;
@@ -298,7 +328,7 @@ bool ResourceManager::ParseSoundResource(XMLElement& element) {
     }
     if (const std::string* v = Find(element.mAttributes, "pan")) {
         int pan = 0;
-        if (std::sscanf(v->c_str(), "%d", &pan) == 1) res->mPanning = pan;
+        if (ScanInt(*v, &pan)) res->mPanning = pan;
     }
     return true;
 }

@@ -105,7 +105,8 @@ void AnimObject2::LoadFromSections(const IniSection_t& main, const IniSection_t&
 
     for (const std::string& item : SplitKey(main, "Frames")) {
         int frame = 0;
-        std::sscanf(item.c_str(), "%d", &frame);
+        const char* text = item.c_str();
+        com_string::ScanInt(text, &frame);
         frames.push_back(frame);
     }
     frameCount = static_cast<unsigned>(frames.size());
@@ -117,7 +118,10 @@ void AnimObject2::LoadFromSections(const IniSection_t& main, const IniSection_t&
         delays.assign(frameCount, main.GetInt("FrameDelay", 0));
     } else {
         delays.assign(std::max<size_t>(delayItems.size(), frameCount), 0);
-        for (size_t i = 0; i < delayItems.size(); ++i) std::sscanf(delayItems[i].c_str(), "%d", &delays[i]);
+        for (size_t i = 0; i < delayItems.size(); ++i) {
+            const char* text = delayItems[i].c_str();
+            com_string::ScanInt(text, &delays[i]);
+        }
     }
 
     const std::vector<std::string> scaleItems = SplitKey(main, "Scales");
@@ -166,7 +170,7 @@ void AnimObject2::LoadFromSections(const IniSection_t& main, const IniSection_t&
             colourTable.assign(std::max<size_t>(colourItems.size(), frameCount), kOpaqueBlack);
             for (size_t i = 0; i < colourItems.size(); ++i) {
                 int value = 0;
-                Velm::StringToInt(colourItems[i], &value);  // an item that does not parse counts as 0
+                Velm::StringTo32Bits(colourItems[i], &value);  // an item that does not parse counts as 0
                 colourTable[i] = Velm::Color(value);
             }
         } else {

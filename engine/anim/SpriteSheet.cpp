@@ -44,9 +44,10 @@ bool SpriteSheet_t::LoadFromSection(const IniSection_t& section) {
     std::vector<std::string> items;
     com_string::Split(rectsText.c_str(), ';', items);
     for (const std::string& item : items) {
-        Velm::Rect r;
-        // An item with fewer than four numbers is not a rectangle and is left out.
-        if (std::sscanf(item.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.width, &r.height) == 4) rects.push_back(r);
+        // An item with fewer than four numbers (or one beyond the int range) is not a rectangle
+        // and is left out.
+        int v[4] = {0, 0, 0, 0};
+        if (com_string::ScanInts(item, ',', v, 4) == 4) rects.emplace_back(v[0], v[1], v[2], v[3]);
     }
     if (!rects.empty() && colCount > 0 && rowCount > 0 &&
         static_cast<long long>(colCount) * rowCount <= kMaxGridCells) {

@@ -31,7 +31,7 @@ std::vector<Velm::Point> ReadPointList(const std::string& text) {
     com_string::Split(text.c_str(), ',', items);
     std::vector<Velm::Point> out;
     for (size_t i = 0; i + 1 < items.size(); i += 2)
-        out.emplace_back(std::atoi(items[i].c_str()), std::atoi(items[i + 1].c_str()));
+        out.emplace_back(com_string::LeadingIntOrZero(items[i]), com_string::LeadingIntOrZero(items[i + 1]));
     return out;
 }
 
@@ -48,7 +48,7 @@ void ReadListForm(const std::string& text, float& speed, bool& closed, std::vect
     std::vector<std::string> items;
     com_string::Split(text.c_str(), ';', items);
     if (items.size() > 0) speed = static_cast<float>(std::atof(items[0].c_str()));
-    if (items.size() > 1) closed = std::atoi(items[1].c_str()) == 1;
+    if (items.size() > 1) closed = com_string::LeadingIntOrZero(items[1]) == 1;
     if (items.size() > 2) pts = ReadPointList(items[2]);
 }
 
@@ -58,7 +58,7 @@ void ReadBoxForm(const std::string& text, float& speed, int& cx, int& cy, int& w
     com_string::Split(text.c_str(), ',', items);
     if (items.size() > 0) speed = static_cast<float>(std::atof(items[0].c_str()));
     int* fields[4] = {&cx, &cy, &w, &h};
-    for (size_t i = 1; i < items.size() && i <= 4; ++i) *fields[i - 1] = std::atoi(items[i].c_str());
+    for (size_t i = 1; i < items.size() && i <= 4; ++i) *fields[i - 1] = com_string::LeadingIntOrZero(items[i]);
 }
 
 void SaveBoxForm(std::string& text, float speed, int cx, int cy, int w, int h) {

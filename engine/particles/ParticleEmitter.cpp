@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/anim/EngineHooks.h"
+#include "engine/util/ComString.h"
 #include "engine/util/IniFile.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
@@ -58,8 +59,8 @@ void ParticleEmitter_t::LoadItem(const IniSection_t& s) {
     s.GetString("ShapeName", "", shapeName);
     std::string text;
     s.GetString("TextRect", "", text);
-    Velm::Rect r;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.width, &r.height) == 4) textureRect = r;
+    int v[4] = {0, 0, 0, 0};
+    if (com_string::ScanInts(text, ',', v, 4) == 4) textureRect = Velm::Rect(v[0], v[1], v[2], v[3]);
     for (int i = 0; i < kGraphCount; ++i) {
         s.GetString(kGraphNames[i], "", text);
         graphs[i].Read(text);

@@ -53,7 +53,7 @@ void ParticleColorGraph_t::Read(const std::string& text) {
         const size_t comma = item.find(',');
         if (comma == std::string::npos) continue;
         int value = 0;
-        Velm::StringToInt(Velm::TrimString(item.substr(comma + 1)), &value);
+        Velm::StringTo32Bits(Velm::TrimString(item.substr(comma + 1)), &value);
         const unsigned argb = static_cast<unsigned>(value);
         keys.push_back(Key{static_cast<float>(std::atof(item.substr(0, comma).c_str())),
                            static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),

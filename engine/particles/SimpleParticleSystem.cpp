@@ -123,9 +123,9 @@ void SimpleParticleSystem_t::LoadFile(const std::string& fileName, const std::st
         const std::string key = "TextureRect" + std::to_string(i);
         s.GetString(key.c_str(), "", text);
         if (text.empty()) break;
-        Velm::Rect r;
-        if (IsRectItem(text) && std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.width, &r.height) == 4)
-            textureRects.push_back(r);
+        int v[4] = {0, 0, 0, 0};
+        if (IsRectItem(text) && com_string::ScanInts(text, ',', v, 4) == 4)
+            textureRects.emplace_back(v[0], v[1], v[2], v[3]);
     }
 }
 

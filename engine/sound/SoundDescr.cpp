@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -110,7 +111,7 @@ void SoundDescr_t::ParseLine(char* line) {
     };
     for (const FlagKey& f : kFlags) {
         if (EqualNoCase(key, f.key)) {
-            if (std::atoi(value) != 0) mFlags |= f.flag;  // a zero never clears
+            if (com_string::LeadingIntOrZero(value) != 0) mFlags |= f.flag;  // a zero never clears
             return;
         }
     }
@@ -119,27 +120,27 @@ void SoundDescr_t::ParseLine(char* line) {
     } else if (EqualNoCase(key, "ConeOrientation")) {
         ReadVector(value, m3D.coneOrientation);
     } else if (EqualNoCase(key, "InsideConeAngle")) {
-        m3D.insideConeAngle = uint32_t(std::atol(value));
+        m3D.insideConeAngle = uint32_t(com_string::LeadingOrZero(value, 0, UINT32_MAX));
     } else if (EqualNoCase(key, "OutsideConeAngle")) {
-        m3D.outsideConeAngle = uint32_t(std::atol(value));
+        m3D.outsideConeAngle = uint32_t(com_string::LeadingOrZero(value, 0, UINT32_MAX));
     } else if (EqualNoCase(key, "ConeOutsideVolume")) {
-        m3D.coneOutsideVolume = int32_t(std::atol(value));
+        m3D.coneOutsideVolume = com_string::LeadingIntOrZero(value);
     } else if (EqualNoCase(key, "MinDistance")) {
         m3D.minDistance = float(std::atof(value));
     } else if (EqualNoCase(key, "MaxDistance")) {
         m3D.maxDistance = float(std::atof(value));
     } else if (EqualNoCase(key, "Volume")) {
-        mVolume = int32_t(std::atol(value));
+        mVolume = com_string::LeadingIntOrZero(value);
     } else if (EqualNoCase(key, "WaveName")) {
         if (*value) mWaveName = value;
     } else if (EqualNoCase(key, "Mode")) {
-        m3D.mode = uint32_t(std::atol(value));
+        m3D.mode = uint32_t(com_string::LeadingOrZero(value, 0, UINT32_MAX));
     } else if (EqualNoCase(key, "Group")) {
         mGroup = GroupFromName(value);
     } else if (EqualNoCase(key, "MinTime")) {
-        mMinTime = std::atoi(value);
+        mMinTime = com_string::LeadingIntOrZero(value);
     } else if (EqualNoCase(key, "MaxTime")) {
-        mMaxTime = std::atoi(value);
+        mMaxTime = com_string::LeadingIntOrZero(value);
     }
 }
 

@@ -29,4 +29,24 @@ char* CutAtDelimiter(char* text, char** token, char delimiter);
 // trimmed, non-empty pieces. The vector is emptied first; returns its size.
 int Split(const char* text, char delimiter, std::vector<std::string>& out);
 
+// Numbers of the data files, read as the C library's scanf and atoi read them but never
+// wrapped: a number beyond its type's range is refused, as text that is no number is.
+
+// A decimal number at text, read as scanf's "%d" reads it (white space, an optional sign,
+// digits), and text moved past it. False, with text and value unchanged, when there are no
+// digits or when the number lies outside low .. high.
+bool ScanInRange(const char*& text, long long low, long long high, long long* value);
+// ScanInRange over the int range (where scanf would wrap).
+bool ScanInt(const char*& text, int* value);
+// sscanf (text, "%d<separator>%d...") for count numbers: how many were read before the first
+// that is missing, malformed or beyond the int range; only those are written.
+int ScanInts(const std::string& text, char separator, int* values, int count);
+// The leading decimal number of the text as atoi reads it, but 0, as for no number, when it
+// lies outside low .. high; LeadingIntOrZero over the int range.
+long long LeadingOrZero(const std::string& text, long long low, long long high);
+int LeadingIntOrZero(const std::string& text);
+// A hexadecimal number as scanf's "%x" reads it (white space, an optional sign and "0x",
+// hex digits); false, value unchanged, without digits or beyond 32 bits.
+bool ScanHex(const std::string& text, unsigned* value);
+
 }  // namespace com_string

@@ -73,8 +73,9 @@ float IniSection_t::GetFloat(const char* key, float defaultValue) const {
 unsigned IniSection_t::GetHex(const char* key, unsigned defaultValue) const {
     const_iterator it = Find(key);
     if (it == mKeys.end()) return defaultValue;
+    // Read as "%x" reads it, but more than 32 bits is no number rather than wrapped.
     unsigned value = 0;
-    if (std::sscanf(it->second.value.c_str(), "%x", &value) != 1) return defaultValue;
+    if (!com_string::ScanHex(it->second.value, &value)) return defaultValue;
     return value;
 }
 

@@ -19,7 +19,8 @@ int LeadingInt(const std::string& text) {
     return Clamp(std::strtoll(text.c_str(), nullptr, 10), INT_MIN, INT_MAX);
 }
 
-bool ParseWhole(const std::string& text, int* value) {
+bool ParseWhole(const std::string& text, int* value, bool* beyondRange) {
+    if (beyondRange != nullptr) *beyondRange = false;
     size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (negative) i = 1;
@@ -29,6 +30,7 @@ bool ParseWhole(const std::string& text, int* value) {
         i += 2;
     }
     if (i >= text.size()) return false;
+    // Every digit is checked; the magnitude stops growing once it is beyond 32 bits.
     uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -42,16 +44,19 @@ bool ParseWhole(const std::string& text, int* value) {
         } else {
             return false;
         }
-        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-        if (magnitude > 0xFFFFFFFFull) return false;
+        if (magnitude <= 0xFFFFFFFFull)
+            magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
     const uint64_t most = base == 16 ? 0xFFFFFFFFull : static_cast<uint64_t>(INT_MAX);
+    const uint64_t least = static_cast<uint64_t>(INT_MAX) + 1;  // the magnitude of INT_MIN
+    if (negative ? magnitude > least : magnitude > most) {
+        if (beyondRange != nullptr) *beyondRange = true;
+        return false;
+    }
     if (negative) {
-        if (magnitude > static_cast<uint64_t>(INT_MAX) + 1) return false;
         *value = static_cast<int>(-static_cast<long long>(magnitude));
         return true;
     }
-    if (magnitude > most) return false;
     *value = static_cast<int>(static_cast<uint32_t>(magnitude));
     return true;
 }

@@ -31,7 +31,8 @@ int LeadingInt(const std::string& text);
 // Strictly a whole number: an optional '-', then decimal digits or "0x" and hex digits,
 // and nothing else. A decimal number must fit an int; a hex one may use all 32 bits
 // (colours with alpha), which it keeps. False for anything else ("", "-", "0x",
-// "1junk", "99999999999").
-bool ParseWhole(const std::string& text, int* value);
+// "1junk", "99999999999"); *beyondRange (when given) then tells a number of that form
+// that lies beyond those ranges from text that is no number.
+bool ParseWhole(const std::string& text, int* value, bool* beyondRange = nullptr);
 
 }  // namespace DataNumbers

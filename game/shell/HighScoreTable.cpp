@@ -34,6 +34,7 @@ void HighScoreTable_t::SetDefaults() {
 bool HighScoreTable_t::Load(const std::string& path) {
     mFileName = path;
     mDamagedFileImage.clear();
+    mRepaired = false;
     if (!plat::FileExists(path)) {
         SetDefaults();
         return true;
@@ -42,7 +43,7 @@ bool HighScoreTable_t::Load(const std::string& path) {
     const bool readable = ReadPlayerFile(path, buffer);
     mEntries.clear();
     PlayerFileReader in(buffer);
-    bool negative = false;
+    std::vector<std::unique_ptr<HighScoreEntry_t>> damaged;
     for (int i = 0; i < kEntryCount; ++i) {
         HighScoreEntry_t read;
         auto entry = std::make_unique<HighScoreEntry_t>();
@@ -50,26 +51,49 @@ bool HighScoreTable_t::Load(const std::string& path) {
             in.ReadString(read.name)) {
             *entry = read;
         }
-        // A game's score never goes below 0, so a negative one is damage: it is shown and kept
-        // as 0, and stays below every other entry.
+        // A game's score never goes below 0, so a negative one is damage: it is shown as 0 and
+        // ranked below every real score, whatever its place in the file, so that a new score
+        // takes its place rather than a real one's.
         if (entry->score < 0) {
             entry->score = 0;
-            negative = true;
+            damaged.push_back(std::move(entry));
+        } else {
+            mEntries.push_back(std::move(entry));
         }
-        mEntries.push_back(std::move(entry));
     }
+    for (auto& entry : damaged) mEntries.push_back(std::move(entry));
     if (!readable) SetDefaults();
-    if (!readable || in.Failed() || negative) {
-        Velm::Buffer image;
-        for (const auto& entry : mEntries) {
-            image.WriteLong(entry->score);
-            image.WriteLong(entry->stage);
-            image.WriteLong(entry->orderPos);
-            image.WriteString(entry->name);
-        }
+    if (!readable || in.Failed() || !damaged.empty()) Repair();
+    return true;
+}
+
+void HighScoreTable_t::Repair() {
+    // The damaged file is kept aside and the table written at once, so that the player is
+    // told once. A file that cannot be moved aside stays as it is until the table changes; a
+    // write that fails here is tried again by Save.
+    mRepaired = true;
+    Velm::Buffer image;
+    WriteEntries(image);
+    if (plat::RenameFile(mFileName, mFileName + ".damaged")) {
+        WritePlayerFile(mFileName, image, nullptr);
+    } else {
         mDamagedFileImage = BufferBytes(image);
     }
-    return true;
+}
+
+void HighScoreTable_t::WriteEntries(Velm::Buffer& out) const {
+    for (const auto& entry : mEntries) {
+        out.WriteLong(entry->score);
+        out.WriteLong(entry->stage);
+        out.WriteLong(entry->orderPos);
+        out.WriteString(entry->name);
+    }
+}
+
+bool HighScoreTable_t::TakeRepairNotice() {
+    const bool repaired = mRepaired;
+    mRepaired = false;
+    return repaired;
 }
 
 bool HighScoreTable_t::Save() {
@@ -82,12 +106,7 @@ bool HighScoreTable_t::Save() {
 
 bool HighScoreTable_t::WriteFile() {
     Velm::Buffer buffer;
-    for (const auto& entry : mEntries) {
-        buffer.WriteLong(entry->score);
-        buffer.WriteLong(entry->stage);
-        buffer.WriteLong(entry->orderPos);
-        buffer.WriteString(entry->name);
-    }
+    WriteEntries(buffer);
     if (!mDamagedFileImage.empty() && BufferBytes(buffer) == mDamagedFileImage) return true;
     std::string error;
     if (!WritePlayerFile(mFileName, buffer, &error)) {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace Velm {
+class Buffer;
+}
+
 // One line of the score table. Only name and score are shown; stage and
 // orderPos tell where the player stood when the score was made.
 struct HighScoreEntry_t {
@@ -33,9 +37,17 @@ public:
 
     // Without the file: the default entries. Otherwise ten records are read;
     // records beyond the end of a short or damaged file are score 0 with an
-    // empty name. Always true. A damaged file is not written back by Save
-    // until the table changes.
+    // empty name. A negative score is damage too: it is shown as 0 and ranked
+    // below every other entry, so that it never keeps a real score out.
+    // Always true.
+    //
+    // A damaged file (unreadable, short, or with a negative score) is kept
+    // aside as "scoretable.dat.damaged" and the table written at once;
+    // TakeRepairNotice then answers true once. A file that cannot be moved
+    // aside is not written back by Save until the table changes.
     bool Load(const std::string& path);
+    // True once after a Load that found the file damaged: the player is told.
+    bool TakeRepairNotice();
     // Writes all ten entries to the loaded path; nothing (true) before Load.
     // False when the write failed, with the reason in GetSaveError.
     bool Save();
@@ -61,6 +73,9 @@ public:
 private:
     // Save's write; false with the reason in mSaveError.
     bool WriteFile();
+    // Keeps the damaged file aside and writes the table read from it.
+    void Repair();
+    void WriteEntries(Velm::Buffer& out) const;
 
     std::vector<std::unique_ptr<HighScoreEntry_t>> mEntries;
     std::string mFileName;
@@ -69,4 +84,5 @@ private:
     // loading; the file is left alone while the table still serialises to it.
     std::vector<uint8_t> mDamagedFileImage;
     std::function<void(bool, const std::string&)> mSaveListener;
+    bool mRepaired = false;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -63,12 +65,15 @@ int FindNoCase(const char* text, const char* pattern) {
     return -1;
 }
 
-bool StringToInt(const std::string& text, int* value) {
+namespace {
+
+// StringToInt and StringTo32Bits: a decimal number up to `decimalMost`, a hexadecimal one of
+// up to 32 bits; nothing beyond is wrapped.
+bool ReadWholeNumber(const std::string& text, uint64_t decimalMost, int* value) {
     *value = 0;
     if (text.empty()) return false;
-    // Unsigned arithmetic: the value wraps on overflow instead of being undefined.
-    unsigned int v = 0;
-    unsigned int base = 10;
+    uint64_t v = 0;
+    uint64_t base = 10;
     size_t i = 0;
     bool negative = false;
     if (text[0] == '-') {
@@ -77,23 +82,39 @@ bool StringToInt(const std::string& text, int* value) {
     }
     for (; i < text.size(); ++i) {
         const char c = text[i];
+        uint64_t digit = 0;
         if (c >= '0' && c <= '9') {
-            v = v * base + static_cast<unsigned int>(c - '0');
+            digit = static_cast<uint64_t>(c - '0');
         } else if ((c == 'x' || c == 'X') && i == 1 && v == 0) {
             base = 16;
+            continue;
         } else if (base == 16 && c >= 'A' && c <= 'F') {
-            v = v * base + static_cast<unsigned int>(c - 'A' + 10);
+            digit = static_cast<uint64_t>(c - 'A' + 10);
         } else if (base == 16 && c >= 'a' && c <= 'f') {
-            v = v * base + static_cast<unsigned int>(c - 'a' + 10);
+            digit = static_cast<uint64_t>(c - 'a' + 10);
         } else {
-            *value = 0;
             return false;
         }
+        v = v * base + digit;
+        if (v > 0xFFFFFFFFull) return false;
     }
-    if (negative) v = 0u - v;
-    *value = static_cast<int>(v);
+    if (negative) {
+        if (v > static_cast<uint64_t>(INT_MAX) + 1) return false;
+        *value = static_cast<int>(-static_cast<long long>(v));
+        return true;
+    }
+    if (base == 10 && v > decimalMost) return false;
+    *value = static_cast<int>(static_cast<uint32_t>(v));
     return true;
 }
+
+}  // namespace
+
+bool StringToInt(const std::string& text, int* value) {
+    return ReadWholeNumber(text, static_cast<uint64_t>(INT_MAX), value);
+}
+
+bool StringTo32Bits(const std::string& text, int* value) { return ReadWholeNumber(text, 0xFFFFFFFFull, value); }
 
 bool StringToDouble(const std::string& text, double* value) {
     *value = 0;

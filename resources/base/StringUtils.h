@@ -22,8 +22,14 @@ std::string TrimString(const std::string& text);
 // Index of the first case-insensitive occurrence of pattern in text, or -1.
 int FindNoCase(const char* text, const char* pattern);
 
-// Strict decimal and "0x" hexadecimal parser; false and 0 on any other character.
+// Strict decimal and "0x" hexadecimal parser; false and 0 on any other character,
+// and for a number beyond its range: a decimal one must fit an int, a hexadecimal one 32
+// bits (0xFFFFFFFF gives -1).
 bool StringToInt(const std::string& text, int* value);
+// The same for a 32-bit pattern such as an 0xAARRGGBB colour: a decimal number may also
+// lie above the int range, up to 4294967295, and gives those bits ("4294967196" is
+// 0xFFFFFF9C).
+bool StringTo32Bits(const std::string& text, int* value);
 // Strict "[-]digits[.digits]" parser with no exponent; false and 0 otherwise.
 bool StringToDouble(const std::string& text, double* value);
 // Decimal text with a ',' before every group of three digits from the right.

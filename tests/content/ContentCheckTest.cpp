@@ -250,6 +250,7 @@ const char* const kFixedTextKeys[] = {
         "PlayersNotSaved",
         "ScoresNotSaved",
         "SettingsNotSaved",
+        "ScoresRepaired",
         "User0",
         "User1",
         "User2",

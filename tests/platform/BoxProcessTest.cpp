@@ -56,12 +56,12 @@ TEST(BoxProcessTest, ADisplayThatRefusesConnectionsIsGone) {
         bool gone;
     };
     const Case kCases[] = {
-            {":4711", nullptr, true},             // no local X server of that number
-            {"unix:4711.0", nullptr, true},       // the same, spelt out
-            {"otherhost:0", nullptr, false},      // a remote server cannot be told
-            {"not a display", nullptr, false},    // nor can a name that is no display
+            {":4711", nullptr, true},           // no local X server of that number
+            {"unix:4711.0", nullptr, true},     // the same, spelt out
+            {"otherhost:0", nullptr, false},    // a remote server cannot be told
+            {"not a display", nullptr, false},  // nor can a name that is no display
             {nullptr, "/nonexistent/wayland-4711", true},
-            {nullptr, nullptr, false},            // no display at all: none to lose
+            {nullptr, nullptr, false},  // no display at all: none to lose
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.display ? c.display : "-") + " / " + (c.wayland ? c.wayland : "-"));
@@ -142,8 +142,7 @@ TEST(BoxProcessTest, WhenTheDisplayGoesAwayTheProgramEnds) {
     if (!RunBox("display", &run, &skip)) GTEST_SKIP() << skip;
     EXPECT_TRUE(run.ended) << run.output;
     EXPECT_EQ(run.code, "1\n") << run.output;
-    EXPECT_NE(run.output.find("The display went away while a message box was open"), std::string::npos)
-            << run.output;
+    EXPECT_NE(run.output.find("The display went away while a message box was open"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Velm box under test\nWaiting for an answer."), std::string::npos) << run.output;
     EXPECT_EQ(run.marker, "");
     EXPECT_EQ(run.left, "");

@@ -81,6 +81,8 @@ TEST(PropertiesParserTest, ErrorRows) {
             {"empty integer", "<Properties><Integer id=\"i\"></Integer></Properties>", "Invalid Integer Value: '' on Line 1"},
             {"bad integer", "<Properties><Integer id=\"i\">12a</Integer></Properties>",
              "Invalid Integer Value: '12a' on Line 1"},
+            {"integer beyond the int range", "<Properties><Integer id=\"i\">4294967196</Integer></Properties>",
+             "Invalid Integer Value: '4294967196' on Line 1"},
             {"bad double", "<Properties><Double id=\"d\">1e5</Double></Properties>", "Invalid Double Value: '1e5' on Line 1"},
             {"unknown top element", "<Settings/>", "Invalid Section 'Settings' on Line 1"},
             {"text at top", "<Properties/>\n\nstray<x/>", "Element Not Expected 'stray' on Line 3"},

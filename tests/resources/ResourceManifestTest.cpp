@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -137,6 +138,22 @@ TEST(ResourceManifestTest, ImageAttributes) {
     ASSERT_TRUE(software.ParseResourcesBuffer(text, "m.xml"));
     EXPECT_FALSE(software.GetImageRes("full")->mPurgeBits);
     EXPECT_TRUE(software.GetImageRes("soft")->mPurgeBits);
+}
+
+TEST(ResourceManifestTest, NumbersBeyondTheirRangeAreNotReadRatherThanWrapped) {
+    ResourceManager manager;
+    const std::string text = Manifest(
+            "<Resources id=\"Game\">\n"
+            "  <Sound path=\"a\" pan=\"4294967196\"/>\n"
+            "  <Sound path=\"b\" pan=\"-2147483648\"/>\n"
+            "  <Image path=\"c\" alphacolor=\"1FFFFFFFF\"/>\n"
+            "  <Image path=\"d\" alphacolor=\"FFFFFFFF\"/>\n"
+            "</Resources>");
+    ASSERT_TRUE(manager.ParseResourcesBuffer(text, "m.xml")) << manager.GetErrorText();
+    EXPECT_EQ(manager.GetSoundRes("a")->mPanning, 0);
+    EXPECT_EQ(manager.GetSoundRes("b")->mPanning, INT_MIN);
+    EXPECT_EQ(manager.GetImageRes("c")->mAlphaColor, 0xFFFFFFu);  // the default
+    EXPECT_EQ(manager.GetImageRes("d")->mAlphaColor, 0xFFFFFFFFu);
 }
 
 TEST(ResourceManifestTest, SoundsFontsAndGroups) {

@@ -1,7 +1,5 @@
 #include "game/board/effects/BackgroundCatalogue.h"
 
-#include <cstdio>
-
 #include "engine/util/ComString.h"
 #include "engine/util/IniFile.h"
 
@@ -18,11 +16,11 @@ void ReadEntries(const IniFile_t& file, std::map<std::string, BackgroundCatalogu
         std::vector<std::string> pieces;
         com_string::Split(points.c_str(), ';', pieces);
         for (const std::string& piece : pieces) {
-            int x = 0;
-            int y = 0;
-            // A piece that does not read as "x,y" keeps what it gave (0 for the rest).
-            std::sscanf(piece.c_str(), "%d,%d", &x, &y);
-            entry.points.emplace_back(x, y);
+            // A piece that does not read as "x,y" keeps what it gave (0 for the rest, and for a
+            // number beyond the int range).
+            int xy[2] = {0, 0};
+            com_string::ScanInts(piece, ',', xy, 2);
+            entry.points.emplace_back(xy[0], xy[1]);
         }
         entries[it->first] = entry;
     }

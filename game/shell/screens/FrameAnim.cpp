@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 #include <cstdlib>
 
+#include "engine/util/ComString.h"
 #include "resources/pack/PakFile.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool ReadWholeFile(const std::string& fileName, std::string& out) {
 
 int IntAttribute(const TiXmlElement* element, const char* name, int fallback) {
     const char* value = element->Attribute(name);
-    return value != nullptr ? std::atoi(value) : fallback;
+    return value != nullptr ? com_string::LeadingIntOrZero(value) : fallback;
 }
 
 }  // namespace

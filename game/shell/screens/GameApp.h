@@ -96,7 +96,7 @@ public:
     // Starts a switch between two screens (a ScreenSwitch code). A code that names no pair, or a pair whose
     // screen to show is not built, changes nothing.
     void SwitchScreen(int code);
-    // Shows message box type 1..10 and waits for it; true when it was confirmed.
+    // Shows message box type 1..11 and waits for it; true when it was confirmed.
     bool ShowMessageBox(int type);
     // The box that asks for another name, one a player may have.
     static constexpr int kEnterCorrectNameBox = 2;
@@ -110,6 +110,8 @@ public:
     // again shows: a name another player has is kept to be changed, one that no player may
     // have is typed anew.
     std::string TellNameRefused(PlayerList::AddResult result, const std::string& name);
+    // The box that tells the player the score table was damaged.
+    static constexpr int kScoresRepairedBox = 11;
     bool IsAdventureMode() const { return gameMode == 1; }
     StageCatalogue_t* GetStageCatalogue() const;
     void CloseTip(bool onlyWhenOld);

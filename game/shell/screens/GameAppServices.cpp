@@ -56,13 +56,14 @@ struct MessageBoxType {
     const char* bodyKey;
 };
 
-// Message box types 1..10.
+// Message box types 1..11.
 const MessageBoxType kMessageBoxes[] = {
         {"UI/messageboxOKC.txt", "Quit", "SureExit"},        {"UI/messagebox.txt", "Warning", "EnterCorrectName"},
         {"UI/messageboxOKC.txt", "", "DeleteWarning"},       {"UI/messageboxOKC.txt", "", "ResetHighScores"},
         {"UI/messagebox.txt", "NotSupported", "Error1"},     {"UI/messagebox.txt", "NotSupported", "Error2"},
         {"UI/messagebox.txt", "NoWindowedMode", "Error3"},   {"UI/messagebox.txt", "", "NoMorePlayersAvalible"},
         {"UI/messagebox.txt", "Warning", "PlayersRepaired"}, {"UI/messagebox.txt", "Warning", "NameTaken"},
+        {"UI/messagebox.txt", "Warning", "ScoresRepaired"},
 };
 
 constexpr int kEffectGroup = 1;

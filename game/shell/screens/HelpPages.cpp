@@ -1,8 +1,8 @@
 #include "game/shell/screens/HelpPages.h"
 
-#include <cstdio>
 #include <functional>
 
+#include "engine/util/ComString.h"
 #include "engine/util/IniFile.h"
 #include "game/shell/DataNumbers.h"
 #include "game/shell/ProfileManager.h"
@@ -61,7 +61,7 @@ void ReadText(HelpPage_t& page, const std::string& value, const std::string& ori
     item.h = Coordinate(f[3]);
     item.key = f[4];
     unsigned colour = 0;
-    if (std::sscanf(f[5].c_str(), "%x", &colour) != 1) {
+    if (!com_string::ScanHex(f[5], &colour)) {
         colour = 0;
     }
     item.colour = Velm::Color(static_cast<int>(colour));
@@ -97,12 +97,12 @@ void ReadImage(HelpPage_t& page, const std::string& value, const std::string& or
         picture->SetImage(f[2]);
     }
     if (f.size() > 3) {
-        int rx = 0;
-        int ry = 0;
-        int rw = 0;
-        int rh = 0;
-        if (std::sscanf(f[3].c_str(), "%d;%d;%d;%d", &rx, &ry, &rw, &rh) == 4) {
-            picture->srcRect = Velm::Rect(rx, ry, rw, rh);
+        int r[4] = {0, 0, 0, 0};
+        if (com_string::ScanInts(f[3], ';', r, 4) == 4) {
+            picture->srcRect = Velm::Rect(r[0], r[1], r[2], r[3]);
+        } else if (!f[3].empty()) {
+            Complain(origin, section, key,
+                     "source rect '" + f[3] + "' is not four numbers x;y;w;h within the int range");
         }
     }
     page.pictures.push_back(std::move(picture));

@@ -1,7 +1,5 @@
 #include "game/shell/screens/History.h"
 
-#include <cstdio>
-
 #include "engine/util/ComString.h"
 #include "engine/util/IniFile.h"
 #include "game/shell/DataNumbers.h"
@@ -26,7 +24,7 @@ int Ticks(const std::string& text) { return DataNumbers::Clamp(ToInt(text), 0, D
 
 Color HexColour(const std::string& text) {
     unsigned value = 0;
-    if (std::sscanf(text.c_str(), "%x", &value) != 1) value = 0;
+    if (!com_string::ScanHex(text, &value)) value = 0;
     return Color(static_cast<int>(value));
 }
 

@@ -5,6 +5,7 @@
 #include "engine/anim/SpriteSheet.h"
 #include "engine/sound/SoundApi.h"
 #include "game/shell/GameIds.h"
+#include "game/shell/HighScoreTable.h"
 #include "game/shell/ProfileManager.h"
 #include "game/shell/ResourceIds.h"
 #include "game/shell/StageCatalogue.h"
@@ -134,10 +135,15 @@ void MainScreen::UpdateF(float fraction) {
     ProfileManager_t* profiles = ProfileManager_t::Instance();
     const Profile_t* profile = profiles->GetCurrentProfile();
     SetLabel(nameLabel, profile != nullptr ? profile->name : std::string());
-    // A player list rebuilt from a damaged one is told once, before anything else is asked.
+    // A player list rebuilt from a damaged one, then a damaged score table, are told once each,
+    // before anything else is asked; one box at a time (the updates go on while a box waits).
     if (app != nullptr && app->GetDialog(kPlayerDialogId) == nullptr && app->GetDialog(kNameDialogId) == nullptr &&
-        profiles->TakeListRepairNotice()) {
-        app->ShowMessageBox(GameApp::kPlayersRepairedBox);
+        app->GetDialog(GameApp::kMessageBoxDialogId) == nullptr) {
+        if (profiles->TakeListRepairNotice()) {
+            app->ShowMessageBox(GameApp::kPlayersRepairedBox);
+        } else if (HighScoreTable_t::Instance()->TakeRepairNotice()) {
+            app->ShowMessageBox(GameApp::kScoresRepairedBox);
+        }
     }
     // Not while a name dialog is open: a game button pressed before the first update asks for
     // the name itself, and a second dialog would take its place.

@@ -30,9 +30,10 @@ int UiValueReader::Int(const char* key, int defaultValue, int low, int high) {
     const std::string text = String(key);
     if (text.empty()) return defaultValue;
     int value = 0;
-    if (!DataNumbers::ParseWhole(text, &value)) {
+    bool beyondRange = false;
+    if (!DataNumbers::ParseWhole(text, &value, &beyondRange) && !beyondRange) {
         Report(key, text, "not a number");
-    } else if (value < low || value > high) {
+    } else if (beyondRange || value < low || value > high) {
         Report(key, text, "out of range " + std::to_string(low) + ".." + std::to_string(high));
     } else {
         return value;
@@ -56,7 +57,15 @@ Rect UiValueReader::RectValue(const char* key) {
     com_string::Split(text.c_str(), ',', fields);
     int values[4] = {0, 0, 0, 0};
     bool parsed = fields.size() == 4;
-    for (size_t i = 0; parsed && i < 4; ++i) parsed = DataNumbers::ParseWhole(TrimString(fields[i]), &values[i]);
+    bool beyondRange = false;
+    for (size_t i = 0; parsed && i < 4; ++i) {
+        parsed = DataNumbers::ParseWhole(TrimString(fields[i]), &values[i], &beyondRange);
+    }
+    if (beyondRange) {
+        Report(key, text, "a number out of range of an int");
+        mFailed = true;
+        return Rect();
+    }
     if (!parsed) {
         Report(key, text, "not four numbers x,y,width,height");
         mFailed = true;

@@ -14,6 +14,8 @@
 #include "platform/WindowMessages.h"
 #include "resources/base/Random.h"
 #include "tests/app/demo/DemoTestSupport.h"
+#include "widgets/Dialog.h"
+#include "widgets/DialogButton.h"
 
 namespace {
 
@@ -52,8 +54,9 @@ public:
     void LoadingThreadCompleted() override { mTrace.push_back("loaded at " + std::to_string(mUpdateCnt)); }
 
     bool ProcessFrame(bool allowSleep) override {
-        // A run that never ends is a failure, not a hang: ten minutes of virtual time.
-        if (plat::NowMs() - mStartMs > 600000) {
+        // A run that never ends is a failure, not a hang: ten minutes of virtual time, or
+        // (fast-forward does not sleep) a million frames.
+        if (plat::NowMs() - mStartMs > 600000 || ++mFrames > 1000000) {
             mTrace.push_back("timed out");
             Shutdown();
         }
@@ -100,6 +103,20 @@ public:
                 mTrace.push_back(at + "level write " + std::to_string(RegistryWriteInteger("Level", 8)));
                 break;
             }
+            case 20:
+                if (mBox) WaitForABox(at);
+                break;
+            case 25: {
+                // The box's button, clicked (when the box is up).
+                const int x = mBoxButton.x + mBoxButton.width / 2;
+                const int y = mBoxButton.y + mBoxButton.height / 2;
+                if (mBoxButton.width > 0) {
+                    Inject(plat::WM_MOUSEMOVE, 0, LParam(x, y));
+                    Inject(plat::WM_LBUTTONDOWN, 0, LParam(x, y));
+                    Inject(plat::WM_LBUTTONUP, 0, LParam(x, y));
+                }
+                break;
+            }
             case 90:
                 Inject(plat::WM_MOUSEMOVE, 0, LParam(300, 200));
                 Inject(plat::WM_RBUTTONDOWN, 0, LParam(300, 200));
@@ -113,8 +130,21 @@ public:
         }
     }
 
+    // A modal box, waited for within this update as a message box is: the updates go on
+    // inside the wait until the box's button is clicked.
+    void WaitForABox(const std::string& at) {
+        Velm::Dialog* box = DoDialog(77, true, "Box", "", "Close", Velm::Dialog::BUTTONS_FOOTER);
+        mBoxButton = box->mYesButton->GetRect();
+        const int answer = box->WaitForResult(true);
+        mBoxButton = Velm::Rect();
+        mTrace.push_back(at + "box answered " + std::to_string(answer) + " at " + std::to_string(mUpdateCnt));
+    }
+
     std::string mDataFile;
     std::string mOutFile;
+    bool mBox = false;
+    Velm::Rect mBoxButton;
+    int mFrames = 0;
     std::vector<std::string> mTrace;
     uint64_t mStartMs = 0;
     bool mFastForward = false;
@@ -129,13 +159,14 @@ protected:
         int updates = 0;
     };
 
-    Outcome Run(const std::string& options, bool fastForward = false) {
+    Outcome Run(const std::string& options, bool fastForward = false, bool box = false) {
         Outcome outcome;
         ScriptApp app(&mSettings, mDir.Path("data.txt"), mDir.Path("out/run.dat"));
         app.mProductName = "VelmDemoRun" + std::to_string(windowtest::ProcessTag()) + "_" + std::to_string(++mRuns);
         app.mRegKey = "VelmTest\\DemoRun";
         app.mProductVersion = "7.1";
         app.mFastForward = fastForward;
+        app.mBox = box;
         app.mCommandLine = "game " + options + " -demofile=" + mDemo;
         app.Init();
         app.Start();
@@ -196,6 +227,26 @@ TEST_F(DemoRunTest, PlayedRunSeesTheRecordedAnswersAndEndsByItself) {
     EXPECT_EQ(fast.trace, recorded.trace);
     EXPECT_EQ(fast.calls, recorded.calls);
     EXPECT_EQ(fast.updates, recorded.updates);
+}
+
+TEST_F(DemoRunTest, FastForwardAcrossABoxClosedByAClickPlaysToTheEnd) {
+    RecordedWorld();
+    const Outcome recorded = Run("-record", false, true);
+    ASSERT_TRUE(std::find(recorded.trace.begin(), recorded.trace.end(), "20: box answered 1000 at 25") !=
+                recorded.trace.end())
+            << ::testing::PrintToString(recorded.trace);
+    ASSERT_FALSE(std::find(recorded.trace.begin(), recorded.trace.end(), "timed out") != recorded.trace.end());
+
+    // At normal speed and fast-forward alike, the box goes at the update of the click and
+    // the rest of the recording plays on to the recorded close.
+    for (const bool fastForward : {false, true}) {
+        SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
+        ChangedWorld();
+        const Outcome played = Run("-play", fastForward, true);
+        EXPECT_EQ(played.trace, recorded.trace);
+        EXPECT_EQ(played.calls, recorded.calls);
+        EXPECT_EQ(played.updates, recorded.updates);
+    }
 }
 
 TEST_F(DemoRunTest, AForeignDemoEndsTheProgramWithTheReadersMessage) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -54,11 +55,12 @@ TEST_F(SpriteTest, GridExpandsTheFirstRectangleRowByRow) {
 
 TEST_F(SpriteTest, BrokenSheetKeysLeaveWhatCanBeRead) {
     IniFile_t ini;
-    const std::string text = "[Main]\r\nRects=1,2,3,4;5,6;7,8,9,10\r\nColCount=3\r\nActiveRect=9\r\n";
+    const std::string text = "[Main]\r\nRects=1,2,3,4;5,6;0,0,4294967196,10;7,8,9,10\r\nColCount=3\r\nActiveRect=9\r\n";
     ini.Parse(text.data(), text.size(), true);
     SpriteSheet_t sheet;
     EXPECT_TRUE(sheet.LoadFromSection(ini.GetSection("Main")));
-    // The two-number item is left out; no rows means no grid; the index is out of range.
+    // The two-number item and the one with a number beyond the int range are left out; no
+    // rows means no grid; the index is out of range.
     ASSERT_EQ(sheet.rects.size(), 2u);
     EXPECT_EQ(sheet.rects[1], Velm::Rect(7, 8, 9, 10));
     EXPECT_EQ(sheet.currentRect, Velm::Rect());
@@ -169,6 +171,16 @@ TEST_F(SpriteTest, ListTablesArePaddedToTheFrameCount) {
     EXPECT_EQ(anim->delays[0], 2);
     EXPECT_EQ(anim->delays[1], 0);
     EXPECT_EQ(anim->scales, (std::vector<float>{1.0f, 1.0f}));
+}
+
+TEST_F(SpriteTest, FramesAndDelaysBeyondTheIntRangeReadAsZero) {
+    auto anim = Anim({"Frames=3,4294967297,-2147483648", "FrameDelays=4294967196,2147483647"});
+    EXPECT_EQ(anim->frames, (std::vector<int>{3, 0, INT_MIN}));
+    EXPECT_EQ(anim->delays, (std::vector<int>{0, INT_MAX, 0}));
+    // Colours take 32-bit patterns, in decimal too; beyond 32 bits an item counts as 0.
+    auto coloured = Anim({"Frames=0,1", "Colors=4278255360,4294967297"});
+    EXPECT_EQ(coloured->colourTable[0], Velm::Color(0, 255, 0, 255));
+    EXPECT_EQ(coloured->colourTable[1], Velm::Color(0, 0, 0, 255));
 }
 
 TEST_F(SpriteTest, ScaleBetweenTwoEntries) {

@@ -56,6 +56,7 @@ TEST(ParticleColorGraphTest, ChannelsInterpolateAlphaDoesNot) {
             {"red to transparent blue, halfway", "0,0xFFFF0000;1,0x000000FF", 0.5f, Velm::Color(128, 0, 127, 255)},
             {"at the last key", "0,0xFFFF0000;1,0x000000FF", 1.0f, Velm::Color(0, 0, 255, 0)},
             {"decimal colours", "0,4278190335", 0.2f, Velm::Color(0, 0, 255, 255)},
+            {"a colour beyond 32 bits counts as 0", "0,4294967297", 0.2f, Velm::Color(0, 0, 0, 0)},
             {"a zero alpha stays zero", "0,0x00112233", 0.5f, Velm::Color(0x11, 0x22, 0x33, 0)},
             {"no key is opaque black", "", 0.5f, Velm::Color(0, 0, 0, 255)},
     };

@@ -90,6 +90,10 @@ TEST_F(SimpleSystemTest, TextureRectanglesSkipBadItems) {
                           "TextureRect4=32,0,16,16", "TextureRect5=,1,2,3,"});
     ASSERT_EQ(system->textureRects.size(), 2u);
     EXPECT_EQ(system->textureRects[1], Velm::Rect(16, 0, 16, 16));
+    // A number beyond the int range makes no rectangle (it is not wrapped to 16).
+    auto wide = System({"TextureRect0=0,0,4294967312,16", "TextureRect1=8,8,8,8"});
+    ASSERT_EQ(wide->textureRects.size(), 1u);
+    EXPECT_EQ(wide->textureRects[0], Velm::Rect(8, 8, 8, 8));
 }
 
 TEST_F(SimpleSystemTest, RectangleOutsideTheImageIsNeverDrawn) {

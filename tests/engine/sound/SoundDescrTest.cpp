@@ -48,6 +48,8 @@ const DescrCase kDescrCases[] = {
         {"a later line overrides", "Group=Effect\nWaveName=a\nWaveName=b\nGroup=Nothing\nGroup=Music\n", true, 3, 0, "b",
          0, 0, 0, 0},
         {"bad numbers read as 0", "Group=Effect\nVolume=loud\nPosition=x,2,y\n", true, 1, 0, "", 0, 0, 2, 0},
+        {"numbers beyond the int range read as 0, not wrapped", "Group=Effect\nVolume=4294967196\nIsLoop=4294967297\n",
+         true, 1, 0, "", 0, 0, 0, 0},
         {"empty file", "", false, 6, 0, "", 0, 0, 0, 0},
 };
 // clang-format on
@@ -93,6 +95,12 @@ TEST(SoundDescr, DefaultsAndThreeDKeys) {
     EXPECT_EQ(d.Params3D().mode, 1u);
     EXPECT_EQ(d.GetMinTime(), 3);
     EXPECT_EQ(d.GetMaxTime(), 0);
+
+    // Beyond the range of their unsigned 32-bit fields, angles and the mode read as 0.
+    ASSERT_TRUE(ParseText(d, "Group=World\nInsideConeAngle=4294967396\nOutsideConeAngle=-1\nMode=4294967297\n"));
+    EXPECT_EQ(d.Params3D().insideConeAngle, 0u);
+    EXPECT_EQ(d.Params3D().outsideConeAngle, 0u);
+    EXPECT_EQ(d.Params3D().mode, 0u);
 }
 
 TEST(SoundDescr, GroupNames) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,6 +37,108 @@ TEST(ComStringTest, SplitRows) {
     std::vector<std::string> out = {"stale"};
     EXPECT_EQ(com_string::Split(nullptr, ',', out), 0);
     EXPECT_TRUE(out.empty());
+}
+
+// The data files' number reader at the edges of the int range: a number beyond it is
+// refused as text that is no number is, never wrapped ("4294967196" is not -100).
+TEST(ComStringTest, ScanIntHoldsTheEdgesOfTheIntRange) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;     // when read
+        size_t taken;  // characters read
+    };
+    const Case cases[] = {
+            {"2147483647", true, INT_MAX, 10},
+            {"-2147483648", true, INT_MIN, 11},
+            {"2147483648", false, 0, 0},
+            {"-2147483649", false, 0, 0},
+            {"4294967196", false, 0, 0},
+            {"4294967296", false, 0, 0},
+            {"12345678901", false, 0, 0},
+            {"99999999999999999999999999", false, 0, 0},
+            {"-99999999999999999999999999", false, 0, 0},
+            {"00000000000000000042", true, 42, 20},
+            {"+17", true, 17, 3},
+            {"-17", true, -17, 3},
+            {"  \t 5", true, 5, 5},
+            {"5 ", true, 5, 1},
+            {"12junk", true, 12, 2},
+            {"4294967196junk", false, 0, 0},
+            {"junk", false, 0, 0},
+            {"", false, 0, 0},
+            {"-", false, 0, 0},
+            {"+", false, 0, 0},
+            {"- 5", false, 0, 0},
+            {"0x10", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* text = c.text;
+        int value = 99;
+        EXPECT_EQ(com_string::ScanInt(text, &value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 99);
+        EXPECT_EQ(static_cast<size_t>(text - c.text), c.taken);
+        // atoi's form: 0 for what is refused.
+        EXPECT_EQ(com_string::LeadingIntOrZero(c.text), c.ok ? c.value : 0);
+    }
+    // Another range: an unsigned 32-bit target takes 0 .. 4294967295 and nothing below.
+    EXPECT_EQ(com_string::LeadingOrZero("4294967295", 0, UINT32_MAX), 4294967295LL);
+    EXPECT_EQ(com_string::LeadingOrZero("4294967296", 0, UINT32_MAX), 0);
+    EXPECT_EQ(com_string::LeadingOrZero("-1", 0, UINT32_MAX), 0);
+}
+
+TEST(ComStringTest, ScanIntsReadsLikeScanfUpToTheFirstNumberItCannotTake) {
+    struct Case {
+        const char* text;
+        char separator;
+        int count;
+        std::vector<int> values;  // four, unread ones still -7
+    };
+    const Case cases[] = {
+            {"1,2,3,4", ',', 4, {1, 2, 3, 4}},
+            {" 1, -2,+3,  4junk", ',', 4, {1, -2, 3, 4}},
+            {"1;0;2147483647;1", ';', 4, {1, 0, INT_MAX, 1}},
+            {"1;0;4294967196;1", ';', 2, {1, 0, -7, -7}},
+            {"4294967296,0,10,10", ',', 0, {-7, -7, -7, -7}},
+            {"1,2", ',', 2, {1, 2, -7, -7}},
+            {"1 ,2,3,4", ',', 1, {1, -7, -7, -7}},
+            {"1;2;3;4", ',', 1, {1, -7, -7, -7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<int> values(4, -7);
+        EXPECT_EQ(com_string::ScanInts(c.text, c.separator, values.data(), 4), c.count);
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+TEST(ComStringTest, ScanHexHoldsThirtyTwoBits) {
+    struct Case {
+        const char* text;
+        bool ok;
+        unsigned value;
+    };
+    const Case cases[] = {
+            {"FFFFFFFF", true, 0xFFFFFFFFu},
+            {"0xff00ff00", true, 0xFF00FF00u},
+            {" 1f", true, 0x1Fu},
+            {"00000000000000000001", true, 1u},
+            {"100000000", false, 0},
+            {"1FFFFFFFF", false, 0},
+            {"0xFFFFFFFFFF", false, 0},
+            {"-1", true, 0xFFFFFFFFu},
+            {"12zz", true, 0x12u},
+            {"0x", true, 0u},
+            {"zz", false, 0},
+            {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        unsigned value = 7;
+        EXPECT_EQ(com_string::ScanHex(c.text, &value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 7u);
+    }
 }
 
 TEST(ComStringTest, TrimBlanksOnlySpaces) {

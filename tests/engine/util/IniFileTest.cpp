@@ -130,6 +130,7 @@ TEST(IniFileTest, TypedLookups) {
                    "Hex0x=0x1F\r\n"
                    "NoHex=zz\r\n"
                    "Big=99999999999\r\n"
+                   "BigHex=1FFFFFFFF\r\n"
                    "just text\r\n");
     const IniSection_t& s = ini.GetSection("Main");
     struct IntCase {
@@ -150,6 +151,7 @@ TEST(IniFileTest, TypedLookups) {
     EXPECT_EQ(s.GetHex("Hex0x", 7), 0x1Fu);
     EXPECT_EQ(s.GetHex("NoHex", 7), 7u);
     EXPECT_EQ(s.GetHex("Missing", 7), 7u);
+    EXPECT_EQ(s.GetHex("BigHex", 7), 7u);  // beyond 32 bits: no number, not wrapped
     std::string out;
     s.GetString("int", "d", out);
     EXPECT_EQ(out, " 12px");
@@ -157,7 +159,7 @@ TEST(IniFileTest, TypedLookups) {
     EXPECT_EQ(out, "d");
     EXPECT_TRUE(s.HasKey("WORD"));
     EXPECT_FALSE(s.HasKey("Missing"));
-    EXPECT_EQ(s.GetCount(), 10);
+    EXPECT_EQ(s.GetCount(), 11);
 }
 
 TEST(IniFileTest, SetValueKeepsComment) {

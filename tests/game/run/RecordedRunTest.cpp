@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/ui/MessageDialog.h"
 #include "platform/MessageBox.h"
 #include "tests/game/run/PlayerScripts.h"
 #include "tests/game/run/RunSupport.h"
@@ -153,6 +155,87 @@ TEST_P(RecordedRun, KeptDemoStillPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RecordedRun, ::testing::Values("simple", "adventure"));
+
+// Over the kept player's menu: Exit, the box's Cancel clicked; Exit again, its Ok clicked,
+// and the game ends. Each click waits for the box to rest.
+class ExitBoxScript {
+public:
+    void operator()(PlayerRun& run) {
+        if (!run.GetDeferredMessages().empty() || run.GetUpdateCount() < mNextAction || mStep >= 4) return;
+        auto* box = dynamic_cast<Velm::FlyWidget_t*>(run.GetDialog(Velm::GameApp::kMessageBoxDialogId));
+        const bool boxStep = mStep % 2 == 1;
+        if (boxStep != (box != nullptr)) return;
+        if (box != nullptr) {
+            if (box->flyState != Velm::FlyWidget_t::kResting) return;
+            const int button = mStep == 1 ? Velm::MessageDialog::kCancelled : Velm::MessageDialog::kConfirmed;
+            if (!run.Click(runtest::FindButton(box, button))) return;
+        } else {
+            if (!run.Shown(Velm::GameScreenId::MainMenu)) return;
+            if (!run.Click(runtest::FindButton(run.GetScreen(Velm::GameScreenId::MainMenu), Velm::MainScreen::kExit)))
+                return;
+        }
+        ++mStep;
+        mNextAction = run.GetUpdateCount() + 20;
+    }
+    bool Finished() const { return mStep == 4; }
+
+private:
+    int mStep = 0;
+    int mNextAction = 0;
+};
+
+// The run over the exit box, recorded into `demo` or played from it (fast-forward to the end
+// when asked): its switches, with the updates at which the box came and went.
+Outcome RunExitBoxes(bool record, bool fastForward, const std::string& demo) {
+    const RunHome home;
+    runtest::PlantKeptPlayer(home);
+    runtest::Watchdog watchdog(600, record ? "a recorded exit box" : "a played exit box");
+    Outcome outcome;
+    ExitBoxScript player;
+    {
+        PlayerRun run;
+        bool boxUp = false;
+        run.everyUpdate = [&boxUp](PlayerRun& r) {
+            const bool up = r.GetDialog(Velm::GameApp::kMessageBoxDialogId) != nullptr;
+            if (up != boxUp) r.trace.push_back(std::to_string(r.GetUpdateCount()) + (up ? ": box" : ": no box"));
+            boxUp = up;
+        };
+        run.afterLoading = [fastForward](PlayerRun& r) {
+            if (fastForward) r.FastForwardToTheEnd();
+        };
+        if (record) run.script = [&player](PlayerRun& r) { player(r); };
+        outcome.exitCode = run.Run((record ? "-record" : "-play") + std::string(" \"-demofile=") + demo + "\"");
+        outcome.trace = run.trace;
+        outcome.trace.push_back("ended at " + std::to_string(run.GetUpdateCount()));
+        outcome.timedOut = run.timedOut;
+    }
+    outcome.finished = player.Finished();
+    return outcome;
+}
+
+// A message box closed by a click, played fast-forward: the box goes at the update of the
+// click, as at normal speed, and the rest of the recording plays on to its end.
+TEST(RecordedRunFastForward, ABoxClosedByAClickPlaysOnToTheEndOfTheRecording) {
+    if (!runtest::HaveContent()) GTEST_SKIP() << "no generated content";
+    const RunHome demoFolder;
+    const std::string demo = demoFolder.Root() + "/boxes.dmo";
+    const Outcome recorded = RunExitBoxes(true, false, demo);
+    ASSERT_FALSE(recorded.timedOut);
+    ASSERT_TRUE(recorded.finished) << Joined(recorded.trace);
+    ASSERT_EQ(recorded.exitCode, 0);
+    ASSERT_EQ(std::count_if(recorded.trace.begin(), recorded.trace.end(),
+                            [](const std::string& line) { return line.find(": box") != std::string::npos; }),
+              2)
+            << Joined(recorded.trace);
+
+    for (const bool fastForward : {false, true}) {
+        SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
+        const Outcome played = RunExitBoxes(false, fastForward, demo);
+        EXPECT_FALSE(played.timedOut);
+        EXPECT_EQ(played.exitCode, 0);
+        EXPECT_EQ(played.trace, recorded.trace);
+    }
+}
 
 // A demo from a build of another version is refused with the reader's message naming the
 // version it was made for, and the program ends with exit code 1.

@@ -215,6 +215,8 @@ public:
         return screen != nullptr && screen->mVisible && screenToShow == screen && !GetIce()->mVisible;
     }
     bool Playing() const { return mPlayingDemo; }
+    // As the playback key "0": fast-forward to the end of the demo being played.
+    void FastForwardToTheEnd() { HandleDemoPlaybackKey('0'); }
 
     // ---- Input as the system gives it to the window ----
     // The events go into the system's queue, so the window's pointer really is where a click

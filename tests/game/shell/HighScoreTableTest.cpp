@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "engine/util/IniFile.h"
+#include "game/shell/PlayerFile.h"
 #include "game/shell/TextTable.h"
 #include "platform/Files.h"
+#include "resources/base/Buffer.h"
 #include "tests/game/shell/TestFiles.h"
 
 namespace {
@@ -140,9 +143,17 @@ TEST_F(HighScoreTableTest, ShortAndDamagedFiles) {
         if (c.fullRecords > 0) {
             EXPECT_EQ(table.GetEntry(0)->name, "Bob");
         }
-        // Not written back unchanged; written whole after a change.
-        ASSERT_TRUE(table.Save());
-        EXPECT_EQ(ReadBytes(Path()), bytes);
+        // Kept aside, told once, and the table read from it written at once.
+        EXPECT_TRUE(table.TakeRepairNotice());
+        EXPECT_FALSE(table.TakeRepairNotice());
+        EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
+        HighScoreTable_t next;
+        next.Load(Path());
+        EXPECT_FALSE(next.TakeRepairNotice());
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(next.GetEntry(i)->score, table.GetEntry(i)->score);
+            EXPECT_EQ(next.GetEntry(i)->name, table.GetEntry(i)->name);
+        }
         EXPECT_EQ(table.Insert("New", 60000, 0, 0), 0);
         ASSERT_TRUE(table.Save());
         HighScoreTable_t reread;
@@ -163,27 +174,100 @@ TEST_F(HighScoreTableTest, ShortAndDamagedFiles) {
     EXPECT_EQ(table.GetEntry(1)->score, 0x10626F42);
 }
 
-TEST_F(HighScoreTableTest, ANegativeScoreReadsAsZeroAndStaysLast) {
-    std::vector<uint8_t> bytes = kScoreTableDat;
-    // The second record's score becomes -1,500 (0xFFFFFA24).
-    const size_t second = 17;
-    bytes[second] = 0x24;
-    bytes[second + 1] = 0xFA;
-    bytes[second + 2] = 0xFF;
-    bytes[second + 3] = 0xFF;
+// A table file of the given scores, each record named after its place in the file.
+std::vector<uint8_t> TableFile(const std::vector<int>& scores) {
+    Velm::Buffer buffer;
+    for (size_t i = 0; i < scores.size(); ++i) {
+        buffer.WriteLong(scores[i]);
+        buffer.WriteLong(0);
+        buffer.WriteLong(0);
+        buffer.WriteString("p" + std::to_string(i));
+    }
+    return BufferBytes(buffer);
+}
+
+std::vector<int> ScoresOf(const HighScoreTable_t& table) {
+    std::vector<int> scores;
+    for (int i = 0; i < table.GetCount(); ++i) scores.push_back(table.GetEntry(i)->score);
+    return scores;
+}
+
+TEST_F(HighScoreTableTest, ANegativeScoreIsDamageRankedLastAndNeverKeepsARealScoreOut) {
+    struct Case {
+        const char* why;
+        std::vector<int> file;
+        std::vector<int> loaded;
+        const char* last;  // the name of the last entry loaded: a damaged record's
+        int inserted;      // 500's place
+        std::vector<int> after;
+    };
+    const Case kCases[] = {
+            {"second record damaged",
+             {9000, -5, 1000, 900, 800, 700, 600, 400, 300, 200},
+             {9000, 1000, 900, 800, 700, 600, 400, 300, 200, 0},
+             "p1",
+             6,
+             {9000, 1000, 900, 800, 700, 600, 500, 400, 300, 200}},
+            {"first record damaged",
+             {-1500, 9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000},
+             {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 0},
+             "p0",
+             9,
+             {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 500}},
+            {"two damaged records",
+             {9000, INT_MIN, 1000, 900, -1, 700, 600, 400, 300, 200},
+             {9000, 1000, 900, 700, 600, 400, 300, 200, 0, 0},
+             "p4",
+             5,
+             {9000, 1000, 900, 700, 600, 500, 400, 300, 200, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<uint8_t> bytes = TableFile(c.file);
+        WriteBytes(Path(), bytes);
+        HighScoreTable_t table;
+        table.Load(Path());
+        EXPECT_EQ(ScoresOf(table), c.loaded);
+        // The damaged record is kept, last, with its name.
+        EXPECT_EQ(table.GetEntry(9)->name, c.last);
+        // Said once: the damaged file is kept aside and the table written at once, so that
+        // the next start finds a sound file.
+        EXPECT_TRUE(table.TakeRepairNotice());
+        EXPECT_FALSE(table.TakeRepairNotice());
+        EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
+        HighScoreTable_t next;
+        next.Load(Path());
+        EXPECT_FALSE(next.TakeRepairNotice());
+        EXPECT_EQ(ScoresOf(next), c.loaded);
+
+        EXPECT_EQ(table.Insert("New", 500, 0, 0), c.inserted);
+        EXPECT_EQ(ScoresOf(table), c.after);
+        ASSERT_TRUE(table.Save());
+        HighScoreTable_t reread;
+        reread.Load(Path());
+        EXPECT_EQ(ScoresOf(reread), c.after);
+        EXPECT_EQ(reread.GetEntry(c.inserted)->name, "New");
+        EXPECT_FALSE(reread.TakeRepairNotice());
+    }
+}
+
+TEST_F(HighScoreTableTest, ADamagedFileThatCannotBeMovedAsideIsToldAndLeftUntilTheTableChanges) {
+    const std::vector<uint8_t> bytes = TableFile({9000, -5, 1000, 900, 800, 700, 600, 400, 300, 200});
     WriteBytes(Path(), bytes);
+    // A folder in the way of the name the damaged file would take.
+    std::filesystem::create_directories(Path() + ".damaged/in-the-way");
     HighScoreTable_t table;
     table.Load(Path());
-    EXPECT_EQ(table.GetEntry(1)->name, "a");
-    EXPECT_EQ(table.GetEntry(1)->score, 0);
-    // Any real score goes above it.
-    EXPECT_EQ(table.Insert("New", 1, 0, 0), 1);
+    EXPECT_TRUE(table.TakeRepairNotice());
+    EXPECT_EQ(table.GetEntry(9)->score, 0);
+    ASSERT_TRUE(table.Save());
+    EXPECT_EQ(ReadBytes(Path()), bytes);
+    EXPECT_EQ(table.Insert("New", 500, 0, 0), 6);
     ASSERT_TRUE(table.Save());
     HighScoreTable_t reread;
     reread.Load(Path());
-    EXPECT_EQ(reread.GetEntry(1)->name, "New");
-    EXPECT_EQ(reread.GetEntry(2)->score, 0);
-    EXPECT_EQ(reread.GetEntry(2)->name, "a");
+    EXPECT_FALSE(reread.TakeRepairNotice());
+    EXPECT_EQ(ScoresOf(reread), (std::vector<int>{9000, 1000, 900, 800, 700, 600, 500, 400, 300, 200}));
 }
 
 TEST_F(HighScoreTableTest, RandomByteFlipsNeverBreakLoading) {

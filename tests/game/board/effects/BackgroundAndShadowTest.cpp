@@ -87,7 +87,7 @@ TEST(BackgroundCatalogueTest, ReadsImagesAndPointsAndToleratesJunk) {
     BackgroundCatalogue_t catalogue;
     catalogue.LoadFromText(
             "[Forest]\r\nImage=backs/forest.jpg\r\nPoints=10,20; 30,40\r\n[Empty]\r\n[Bad]\r\n"
-            "Points=junk;5,6\r\n",
+            "Points=junk;5,6;7,4294967297\r\n",
             "backs.txt");
     const BackgroundCatalogue_t::Entry* forest = catalogue.Find("Forest");
     ASSERT_NE(forest, nullptr);
@@ -99,8 +99,9 @@ TEST(BackgroundCatalogueTest, ReadsImagesAndPointsAndToleratesJunk) {
     EXPECT_TRUE(empty->points.empty());
     const BackgroundCatalogue_t::Entry* bad = catalogue.Find("Bad");
     ASSERT_NE(bad, nullptr);
-    EXPECT_EQ(bad->points.size(), 2u);
+    EXPECT_EQ(bad->points.size(), 3u);
     EXPECT_EQ(bad->points[1], std::make_pair(5, 6));
+    EXPECT_EQ(bad->points[2], std::make_pair(7, 0));  // beyond the int range: 0, not wrapped
 }
 
 TEST(BackgroundCatalogueTest, MissingFileLeavesTheCatalogueEmpty) {

@@ -21,6 +21,7 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "platform/DebugOutput.h"
 #include "resources/base/Paths.h"
 #include "tests/platform/TempDir.h"
 #include "widgets/EditWidget.h"
@@ -147,6 +148,42 @@ TEST_F(FlyWidgetTest, MainNumbersOutOfRangeKeepTheirDefaults) {
     FlyWidget_t clamped(wide, 5, false);
     EXPECT_EQ(clamped.mWidth, 1024);
     EXPECT_EQ(clamped.mHeight, 768);
+}
+
+TEST_F(FlyWidgetTest, ASpeedBeyondTheIntRangeIsRefusedWithFileSectionAndKey) {
+    struct Case {
+        const char* value;
+        int speed;
+        const char* reported;  // "" when nothing is
+    };
+    const Case kCases[] = {
+            {"4294967196", 100, "out of range"},
+            {"4294967296", 100, "out of range"},
+            {"2147483648", 100, "out of range"},
+            {"-2147483649", 100, "out of range"},
+            {"12345678901234567890", 100, "out of range"},
+            {"70000", 100, "out of range"},
+            {"65536", 65536, ""},
+            {"-65536", -65536, ""},
+            {"4294967196junk", 100, "not a number"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value);
+        const std::string file = WriteUi("speed.txt", std::string("Speed=") + c.value + "\r\n");
+        std::string log;
+        {
+            plat::CapturedDebugOutput captured;
+            FlyWidget_t fly(file, 5, false);
+            EXPECT_EQ(fly.speed, c.speed);
+            log = captured.Text();
+        }
+        const std::string report = file + " [Main] key \"Speed\" = \"" + c.value + "\": " + c.reported;
+        if (*c.reported != '\0') {
+            EXPECT_NE(log.find(report), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("Speed"), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(FlyWidgetTest, AFileWithoutSectionsGivesTheFixedLayout) {

@@ -205,7 +205,7 @@ TEST(GameAppMessageBoxTest, TypesOutsideTheTableShowNothing) {
     ContentFolderScope content;
     CallLog log;
     TestGameApp app(&log);
-    for (int type : {0, 11, -1}) {
+    for (int type : {0, 12, -1}) {
         EXPECT_FALSE(app.ShowMessageBox(type));
         EXPECT_EQ(app.GetDialogCount(), 0);
     }

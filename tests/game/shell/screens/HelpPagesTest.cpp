@@ -111,20 +111,30 @@ TEST_F(HelpPagesTest, HugeNumbersAreHeldWithinBounds) {
             Ini("[Main]\nPagesCount=2000000000\n"
                 "[Page0]\nDX=2147483647\nDY=-99999999999\n"
                 "Text0=2147483647,-2147483648,99999999999,4,Hello,0,0\n"
-                "Image0=2147483647,5,pictures/none,1;0;2147483647;1\n"));
+                "Image0=2147483647,5,pictures/none,1;0;2147483647;1\n"
+                "Image1=0,0,pictures/none,1;0;4294967196;1\n"
+                "Text1=0,0,10,10,Hello,1FFFFFFFF,0\n"));
     // The page count is bounded before anything is allocated.
     EXPECT_EQ(pages.GetPageCount(), DataNumbers::kMaxPages);
     EXPECT_NE(log.Text().find("PagesCount"), std::string::npos) << log.Text();
     const HelpPage_t& first = *pages.pages[0];
     const int most = DataNumbers::kMaxCoordinate;
-    ASSERT_EQ(first.texts.size(), 1u);
+    ASSERT_EQ(first.texts.size(), 2u);
     EXPECT_EQ(first.texts[0].x, 2 * most);  // the text's x plus the page's DX, both held
     EXPECT_EQ(first.texts[0].y, -2 * most);
     EXPECT_EQ(first.texts[0].w, most);
-    ASSERT_EQ(first.pictures.size(), 1u);
+    ASSERT_EQ(first.pictures.size(), 2u);
     EXPECT_FLOAT_EQ(first.pictures[0]->x, static_cast<float>(2 * most));
     // The picture's source rectangle is kept: the drawing layer leaves out what lies beyond the picture.
     EXPECT_EQ(first.pictures[0]->srcRect, Velm::Rect(1, 0, 2147483647, 1));
+    // A source rectangle with a number beyond the int range is refused, with file, page and
+    // key, and the whole picture is drawn; a colour beyond 32 bits is no colour (0).
+    EXPECT_EQ(first.pictures[1]->srcRect, Velm::Rect());
+    EXPECT_NE(log.Text().find("source rect '1;0;4294967196;1' is not four numbers x;y;w;h within the int range in "
+                              "Page0 Image1 in File 'data/help.txt'"),
+              std::string::npos)
+            << log.Text();
+    EXPECT_EQ(first.texts[1].colour, Velm::Color(0));
 }
 
 TEST(HelpTextTest, WhatAHelpTextMayHold) {

@@ -13,6 +13,8 @@
 #include "engine/sound/SoundApi.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/storage/FileStg.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/PlayerFile.h"
 #include "game/shell/ProfileManager.h"
 #include "game/shell/TextTable.h"
 #include "game/shell/screens/GameMenuWidjet.h"
@@ -26,6 +28,7 @@
 #include "game/shell/ui/UserNameDialog.h"
 #include "platform/Audio.h"
 #include "platform/DebugOutput.h"
+#include "resources/base/Buffer.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/shell/TestFiles.h"
@@ -113,7 +116,7 @@ void WriteTerms(const std::string& dir) {
             "NameTaken=That name is taken\r\n"
             "DeleteWarning=Delete this player?\r\nHelpHello=Hello %s\r\nHelpNext=Next\r\n"
             "SureExit=Leave the game?\r\nError1=No 3D here\r\nError2=3D would be slow\r\n"
-            "PlayersRepaired=The player list was rebuilt\r\n"
+            "PlayersRepaired=The player list was rebuilt\r\nScoresRepaired=The score table was damaged\r\n"
             "NoMorePlayersAvalible=Six players are the most\r\nSavedGameAsk=Go on?\r\n"
             "SavedGameAskFree=Go on? A new game forgets your boards, best scores, best times and tile set.\r\n";
     WriteBytes(dir + "/termins.txt", std::vector<uint8_t>(text.begin(), text.end()));
@@ -385,6 +388,38 @@ TEST_F(MenuRunTest, ARebuiltPlayerListIsToldOnceBeforeAnythingIsAsked) {
     ProfileManager_t::Instance()->Load(UsersPath());
     Step(3);
     EXPECT_EQ(app->messages.size(), 1u);
+}
+
+TEST_F(MenuRunTest, ADamagedScoreTableIsToldOnceAfterTheRebuiltPlayerList) {
+    // A list cut inside its header beside a player's own file, and a score table whose second
+    // record has a negative score.
+    {
+        ProfileManager_t setup;
+        setup.Load(UsersPath());
+        ASSERT_TRUE(setup.AddProfile(std::make_unique<Profile_t>("Bob", 0.5f, 0.4f)));
+        ASSERT_TRUE(setup.Save());
+    }
+    WriteBytes(UsersPath(), {1, 0, 0});
+    Velm::Buffer table;
+    for (int score : {9000, -5, 1000, 900, 800, 700, 600, 400, 300, 200}) {
+        table.WriteLong(score);
+        table.WriteLong(0);
+        table.WriteLong(0);
+        table.WriteString("p");
+    }
+    const std::string path = content.Dir().Path() + "/scoretable.dat";
+    WriteBytes(path, BufferBytes(table));
+    ProfileManager_t::Instance()->Load(UsersPath());
+    HighScoreTable_t::Instance()->Load(path);
+    menu->OnShown();
+    Step(3);
+    EXPECT_EQ(app->messages, (std::vector<std::string>{"The player list was rebuilt", "The score table was damaged"}));
+    // Told once: the next start finds a sound list and a sound table.
+    ProfileManager_t::Instance()->Load(UsersPath());
+    HighScoreTable_t::Instance()->Load(path);
+    Step(3);
+    EXPECT_EQ(app->messages.size(), 2u);
+    HighScoreTable_t::Destroy();
 }
 
 TEST_F(MenuRunTest, LightningFlashesEvery1030Updates) {

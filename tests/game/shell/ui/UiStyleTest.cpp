@@ -198,7 +198,10 @@ TEST_F(UiStyleTest, NumbersOutOfRangeOrMalformedSkipTheElement) {
     const Case kCases[] = {
             {"Type=ListBox\nID=2147483647\nPosition=0,0,10,10\n", "key \"ID\" = \"2147483647\": out of range"},
             {"Type=Button\nID=-2\n", "key \"ID\" = \"-2\": out of range"},
-            {"Type=Button\nID=99999999999\n", "key \"ID\" = \"99999999999\": not a number"},
+            {"Type=Button\nID=99999999999\n", "key \"ID\" = \"99999999999\": out of range"},
+            {"Type=Button\nID=4294967196\n", "key \"ID\" = \"4294967196\": out of range"},
+            {"Type=Button\nPosition=0,0,4294967196,10\n",
+             "key \"Position\" = \"0,0,4294967196,10\": a number out of range"},
             {"Type=Button\nID=0x\n", "key \"ID\" = \"0x\": not a number"},
             {"Type=Button\nID=-\n", "key \"ID\" = \"-\": not a number"},
             {"Type=Button\nID=12junk\n", "key \"ID\" = \"12junk\": not a number"},
