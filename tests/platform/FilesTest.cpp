@@ -221,16 +221,26 @@ TEST(FilesTest, FailedWriteLeavesThePreviousFileIntact) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"profile.dat"});
 }
 
-TEST(FilesTest, ProcessKilledMidWriteLeavesThePreviousFileIntact) {
-    velmtest::TempDir dir;
-    Put(dir / "scores.dat", "version one");
+namespace {
+
+// A child process that ends in the middle of writing the file, after its temporary file is
+// written and before it takes the file's place.
+void KillMidWrite(const std::string& path) {
     std::string big(100000, 'y');
     EXPECT_EXIT(
             {
                 plat::SetAtomicWriteFaultForTests([]() -> bool { std::_Exit(9); });
-                plat::WriteFileAtomic(dir / "scores.dat", big.data(), big.size());
+                plat::WriteFileAtomic(path, big.data(), big.size());
             },
             ::testing::ExitedWithCode(9), "");
+}
+
+}  // namespace
+
+TEST(FilesTest, ProcessKilledMidWriteLeavesThePreviousFileIntact) {
+    velmtest::TempDir dir;
+    Put(dir / "scores.dat", "version one");
+    KillMidWrite(dir / "scores.dat");
     EXPECT_EQ(Get(dir / "scores.dat"), "version one");
     // The next write succeeds despite the temporary file the dead process left behind.
     Put(dir / "scores.dat", "version two");
@@ -242,13 +252,7 @@ TEST(FilesTest, ProcessKilledMidWriteLeavesThePreviousFileIntact) {
 TEST(FilesTest, TemporaryFilesOfGoneProcessesAreRemovedAndTheRestKept) {
     velmtest::TempDir dir;
     Put(dir / "scores.dat", "version one");
-    std::string big(100000, 'y');
-    EXPECT_EXIT(
-            {
-                plat::SetAtomicWriteFaultForTests([]() -> bool { std::_Exit(9); });
-                plat::WriteFileAtomic(dir / "scores.dat", big.data(), big.size());
-            },
-            ::testing::ExitedWithCode(9), "");
+    KillMidWrite(dir / "scores.dat");
     std::string leftover;
     for (const std::string& name : Names(dir.Path())) {
         if (name.rfind("scores.dat.tmp", 0) == 0) leftover = name;

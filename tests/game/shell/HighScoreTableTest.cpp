@@ -36,6 +36,20 @@ class HighScoreTableTest : public ::testing::Test {
 protected:
     ~HighScoreTableTest() override { TextTable_t::Destroy(); }
     std::string Path() const { return dir.Path("scoretable.dat"); }
+    // A table loaded from a damaged file tells so once, keeps the file aside as it was and has
+    // written itself at once: the next load finds a sound file with the same entries.
+    void ExpectToldOnceAndRewritten(HighScoreTable_t& table, const std::vector<uint8_t>& bytes) const {
+        EXPECT_TRUE(table.TakeRepairNotice());
+        EXPECT_FALSE(table.TakeRepairNotice());
+        EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
+        HighScoreTable_t next;
+        next.Load(Path());
+        EXPECT_FALSE(next.TakeRepairNotice());
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(next.GetEntry(i)->score, table.GetEntry(i)->score);
+            EXPECT_EQ(next.GetEntry(i)->name, table.GetEntry(i)->name);
+        }
+    }
     TempDir dir;
 };
 
@@ -143,17 +157,7 @@ TEST_F(HighScoreTableTest, ShortAndDamagedFiles) {
         if (c.fullRecords > 0) {
             EXPECT_EQ(table.GetEntry(0)->name, "Bob");
         }
-        // Kept aside, told once, and the table read from it written at once.
-        EXPECT_TRUE(table.TakeRepairNotice());
-        EXPECT_FALSE(table.TakeRepairNotice());
-        EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
-        HighScoreTable_t next;
-        next.Load(Path());
-        EXPECT_FALSE(next.TakeRepairNotice());
-        for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(next.GetEntry(i)->score, table.GetEntry(i)->score);
-            EXPECT_EQ(next.GetEntry(i)->name, table.GetEntry(i)->name);
-        }
+        ExpectToldOnceAndRewritten(table, bytes);
         EXPECT_EQ(table.Insert("New", 60000, 0, 0), 0);
         ASSERT_TRUE(table.Save());
         HighScoreTable_t reread;
@@ -230,15 +234,7 @@ TEST_F(HighScoreTableTest, ANegativeScoreIsDamageRankedLastAndNeverKeepsARealSco
         EXPECT_EQ(ScoresOf(table), c.loaded);
         // The damaged record is kept, last, with its name.
         EXPECT_EQ(table.GetEntry(9)->name, c.last);
-        // Said once: the damaged file is kept aside and the table written at once, so that
-        // the next start finds a sound file.
-        EXPECT_TRUE(table.TakeRepairNotice());
-        EXPECT_FALSE(table.TakeRepairNotice());
-        EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
-        HighScoreTable_t next;
-        next.Load(Path());
-        EXPECT_FALSE(next.TakeRepairNotice());
-        EXPECT_EQ(ScoresOf(next), c.loaded);
+        ExpectToldOnceAndRewritten(table, bytes);
 
         EXPECT_EQ(table.Insert("New", 500, 0, 0), c.inserted);
         EXPECT_EQ(ScoresOf(table), c.after);
