@@ -34,6 +34,11 @@ DebugSink SetDebugSink(DebugSink sink) {
     return previous;
 }
 
+bool DebugOutputIsStderr() {
+    std::lock_guard<std::mutex> lock(gSinkMutex);
+    return !gSink;
+}
+
 struct CapturedDebugOutput::Shared {
     std::mutex mutex;
     std::string text;

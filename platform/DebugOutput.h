@@ -20,6 +20,9 @@ void DebugOutput(const std::string& text);
 // when it was stderr).
 DebugSink SetDebugSink(DebugSink sink);
 
+// Whether DebugOutput writes to stderr (no sink is installed).
+bool DebugOutputIsStderr();
+
 // Collects everything logged during its life (tests), then restores the previous sink.
 class CapturedDebugOutput {
 public:

@@ -19,6 +19,15 @@ TEST(DebugOutputTest, CaptureCollectsAndNestsAndRestores) {
     EXPECT_EQ(outer.Text(), "Seconds       = 1.5\r\nUpdate Count  = 150\r\n");
 }
 
+TEST(DebugOutputTest, WithoutASinkTheOutputIsStderr) {
+    EXPECT_TRUE(plat::DebugOutputIsStderr());
+    {
+        plat::CapturedDebugOutput captured;
+        EXPECT_FALSE(plat::DebugOutputIsStderr());
+    }
+    EXPECT_TRUE(plat::DebugOutputIsStderr());
+}
+
 namespace {
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

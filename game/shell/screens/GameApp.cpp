@@ -383,7 +383,8 @@ bool GameApp::SaveAtExit() {
         const std::string line = "The last save of " + std::string(kSaveKindTexts[kind].logName) +
                                  " failed: " + mSaveReport.LastFailure(which);
         plat::DebugOutput(line + "\r\n");
-        std::fprintf(stderr, "%s\n", line.c_str());
+        // Said on the terminal too, once: without a log the debug lines already go there.
+        if (!plat::DebugOutputIsStderr()) std::fprintf(stderr, "%s\n", line.c_str());
     }
     if (!saved) plat::DebugOutput("The run ends with a failure code: what it could not save is lost.\r\n");
     return saved;
