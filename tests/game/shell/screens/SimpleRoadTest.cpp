@@ -41,6 +41,14 @@ namespace {
 using Velm::GameApp;
 using Velm::GameScreenId;
 
+// Starts the application and runs it through the logos, the title and the loading, which leave
+// for the main menu by themselves; null when it does not get there.
+Velm::MainScreen* RunToTheMainMenu(roadtest::RoadApp& app) {
+    app.Init();
+    if (app.IsShutdown() || !app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000)) return nullptr;
+    return dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
+}
+
 std::string LabelOf(Velm::UiDescription_t* ui, const char* name) {
     auto* label = dynamic_cast<Velm::ButtonWidget*>(ui->FindWidget(name));
     return label != nullptr ? label->mLabel : std::string("<missing>");
@@ -55,12 +63,7 @@ TEST(SimpleRoad, FirstLevelFromTheMenuAndBack) {
     }
     const roadtest::RoadHome home(content);
     roadtest::RoadApp app;
-    app.Init();
-    ASSERT_FALSE(app.IsShutdown());
-
-    // Logos, title and loading; the title leaves for the main menu by itself.
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
-    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
+    auto* menu = RunToTheMainMenu(app);
     ASSERT_NE(menu, nullptr);
     StageCatalogue_t* stages = app.GetSimpleStages();
     ASSERT_GT(stages->GetStageCount(), 0);
@@ -145,10 +148,7 @@ TEST(SimpleRoad, ALevelWonWhileTheDataFolderCannotBeWrittenIsToldOnceAndPlayGoes
     }
     const roadtest::RoadHome home(content);
     roadtest::RoadApp app;
-    app.Init();
-    ASSERT_FALSE(app.IsShutdown());
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
-    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
+    auto* menu = RunToTheMainMenu(app);
     ASSERT_NE(menu, nullptr);
     app.GetSimpleStages()->stages[0]->games0[0]->layout = "pair.lay";
     ASSERT_TRUE(roadtest::EnterName(app, "Road"));
