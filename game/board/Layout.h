@@ -452,6 +452,10 @@ private:
     // Peeling passes whose odd passes leave a tile over, off the board: the left-over
     // tiles are paired across passes without the passes' guarantee.
     void PairWithLeftOvers(const int* ownKinds, std::vector<std::pair<int, int>>& pairs, int& single);
+    // One pass of the peeling: the free tiles of the working board (usual rule), shuffled, in
+    // freeTiles, and those of them that are ordinary by ownKinds, in that order, in chosen.
+    // False when no tile is free.
+    bool CollectPeelingPass(const int* ownKinds, std::vector<int>& freeTiles, std::vector<int>& chosen);
     // Some tile of the layer below lies under the tile.
     bool CoversATile(int tile) const;
     void TakeOffWorkingBoard(int tile);

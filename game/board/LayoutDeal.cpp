@@ -143,6 +143,17 @@ void Layout_t::PutBackOnWorkingBoard(int tile) {
     MarkGrid(tile, 1);
 }
 
+bool Layout_t::CollectPeelingPass(const int* ownKinds, std::vector<int>& freeTiles, std::vector<int>& chosen) {
+    freeTiles.clear();
+    if (!CollectFreeOrdinaryTiles(freeTiles)) return false;
+    RandomShuffle(freeTiles);
+    chosen.clear();
+    for (int t : freeTiles) {
+        if (ownKinds[t] == kOrdinary) chosen.push_back(t);
+    }
+    return true;
+}
+
 int Layout_t::CountWorkingOrdinaryTiles(const int* ownKinds) const {
     int count = 0;
     for (int i = 0; i < itemCount; ++i) {
@@ -157,16 +168,9 @@ bool Layout_t::PairInPeelingPasses(const int* ownKinds, std::vector<std::pair<in
     std::vector<int> freeTiles;
     std::vector<int> chosen;
     int waiting = -1;  // the tile an odd pass left over, still on the board
-    for (;;) {
-        freeTiles.clear();
-        if (!CollectFreeOrdinaryTiles(freeTiles)) break;
+    while (CollectPeelingPass(ownKinds, freeTiles, chosen)) {
         // Only the waiting tile is free: every tile still there waits for it to go.
         if (freeTiles.size() == 1 && freeTiles.front() == waiting) break;
-        RandomShuffle(freeTiles);
-        chosen.clear();
-        for (int t : freeTiles) {
-            if (ownKinds[t] == kOrdinary) chosen.push_back(t);
-        }
         // An odd pass leaves one tile on the board for the next one, where it is still free and
         // pairs with a tile of that pass. The tile waiting from the pass before is not left over
         // again, and a tile with nothing under it is preferred: it holds no tile back, so the
@@ -314,14 +318,7 @@ void Layout_t::PairWithLeftOvers(const int* ownKinds, std::vector<std::pair<int,
     std::vector<int> freeTiles;
     std::vector<int> chosen;
     std::vector<int> leftOvers;
-    for (;;) {
-        freeTiles.clear();
-        if (!CollectFreeOrdinaryTiles(freeTiles)) break;
-        RandomShuffle(freeTiles);
-        chosen.clear();
-        for (int t : freeTiles) {
-            if (ownKinds[t] == kOrdinary) chosen.push_back(t);
-        }
+    while (CollectPeelingPass(ownKinds, freeTiles, chosen)) {
         if (chosen.size() % 2 != 0) {
             leftOvers.push_back(chosen.back());
             chosen.pop_back();

@@ -375,19 +375,18 @@ bool GameApp::SaveAtExit() {
         ProfileManager_t::Instance()->Save();
         HighScoreTable_t::Instance()->Save();
     }
-    bool saved = true;
     for (int kind = 0; kind < SaveReport_t::kKindCount; ++kind) {
         const auto which = static_cast<SaveReport_t::Kind>(kind);
         if (!mSaveReport.LastFailed(which)) continue;
-        saved = false;
         const std::string line = "The last save of " + std::string(kSaveKindTexts[kind].logName) +
                                  " failed: " + mSaveReport.LastFailure(which);
         plat::DebugOutput(line + "\r\n");
         // Said on the terminal too, once: without a log the debug lines already go there.
         if (!plat::DebugOutputIsStderr()) std::fprintf(stderr, "%s\n", line.c_str());
     }
-    if (!saved) plat::DebugOutput("The run ends with a failure code: what it could not save is lost.\r\n");
-    return saved;
+    if (!mSaveReport.AnyLastFailed()) return true;
+    plat::DebugOutput("The run ends with a failure code: what it could not save is lost.\r\n");
+    return false;
 }
 
 void GameApp::GotFocus() {

@@ -25,7 +25,6 @@ public:
     static constexpr int kDialogId = Velm::BoardDialogId::kHelp;
     static constexpr int kCloseResult = 1000;
     enum { kNextButton = 1, kCloseButton = 2, kPrevButton = 3 };
-    static constexpr int kKeyEscape = 27;
 
     // app may be null (tests): sounds are then silent.
     HelpWidget_t(Velm::GameApp* app, bool showDontShow);

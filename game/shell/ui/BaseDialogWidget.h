@@ -24,6 +24,9 @@ class BaseDialogWidget : public Dialog,
                          public EditListener,
                          public DialogListener {
 public:
+    // The key code of Esc, as the dialogs' key operations receive it.
+    static constexpr int kKeyEscape = 27;
+
     // No frame or button images, empty texts, no framework buttons.
     BaseDialogWidget(int dialogId, bool modal);
     ~BaseDialogWidget() override;

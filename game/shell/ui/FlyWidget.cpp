@@ -18,7 +18,6 @@ namespace Velm {
 
 namespace {
 
-constexpr int kKeyEscape = 27;
 constexpr int kKeySavePositions = 117;  // F6
 constexpr int kNoButton = -1;
 // Where F6 writes a dialog's positions, below the data folder.

@@ -8,10 +8,6 @@
 
 namespace Velm {
 
-namespace {
-constexpr int kKeyEscape = 27;
-}  // namespace
-
 UserNameDialog::UserNameDialog(const std::string& fileName, int dialogId) : FlyWidget_t(fileName, dialogId, true) {
     mEdit = dynamic_cast<EditWidget*>(GetDescription()->FindWidget("Edit"));
     if (mEdit != nullptr) mEdit->mMaxChars = kMaxNameChars;

@@ -49,6 +49,22 @@ Velm::MainScreen* RunToTheMainMenu(roadtest::RoadApp& app) {
     return dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
 }
 
+// Plays the list's first level and waits until its board can be played: the level name has
+// come and gone (conditions that hold once reached: a busy machine may run many updates in one
+// step of the loop). Null when it does not get there.
+Velm::BoardWidjet_t* PlayTheFirstLevel(roadtest::RoadApp& app, Velm::SimpleWidget_t& list) {
+    list.CheckboxChecked(1, true);
+    list.ButtonDepress(Velm::SimpleWidget_t::kPlay);
+    if (!app.RunUntil([&] { return app.Shown(GameScreenId::Board); })) return nullptr;
+    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+    if (board == nullptr || !app.RunUntil([&] {
+            return board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
+                   app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
+        }))
+        return nullptr;
+    return board;
+}
+
 std::string LabelOf(Velm::UiDescription_t* ui, const char* name) {
     auto* label = dynamic_cast<Velm::ButtonWidget*>(ui->FindWidget(name));
     return label != nullptr ? label->mLabel : std::string("<missing>");
@@ -89,18 +105,10 @@ TEST(SimpleRoad, FirstLevelFromTheMenuAndBack) {
     EXPECT_EQ(list->GetSlots()[1].state, Velm::SimpleLevelList::SlotState::Open);
     EXPECT_NE(list->GetThumbnail(0), nullptr);
     EXPECT_EQ(LabelOf(list->GetDescription(), "ScoreLbl"), TextTable_t::Instance()->Lookup("NotPlayed"));
-    list->CheckboxChecked(1, true);
-    list->ButtonDepress(Velm::SimpleWidget_t::kPlay);
 
-    // The board: the level name comes and goes, then the tiles are playable. (Conditions that
-    // hold once reached: a busy machine may run many updates in one step of the loop.)
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Board); }));
-    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+    // The board: the level name comes and goes, then the tiles are playable.
+    auto* board = PlayTheFirstLevel(app, *list);
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(app.RunUntil([&] {
-        return board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
-               app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
-    }));
     // Every pair by two clicks; the board checks for a cleared layout once its effects end.
     ASSERT_TRUE(roadtest::PlayToTheEnd(app, *board));
 
@@ -160,15 +168,8 @@ TEST(SimpleRoad, ALevelWonWhileTheDataFolderCannotBeWrittenIsToldOnceAndPlayGoes
     ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); }));
     auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
     ASSERT_NE(list, nullptr);
-    list->CheckboxChecked(1, true);
-    list->ButtonDepress(Velm::SimpleWidget_t::kPlay);
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Board); }));
-    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+    auto* board = PlayTheFirstLevel(app, *list);
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(app.RunUntil([&] {
-        return board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
-               app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
-    }));
 
     // The data folder goes; what it held is kept aside, as the last good save left it.
     std::string folder = Velm::GetAppDataFolder();
