@@ -15,7 +15,6 @@ namespace Velm {
 namespace {
 
 constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr int kOkButtonId = 0;
 // The revealed label shows a little before its burst ends.
 constexpr float kRevealAt = 0.95f;

@@ -20,8 +20,6 @@ namespace Velm {
 
 namespace {
 
-constexpr int kKeyEscape = 27;
-
 void SetText(Widget* widget, const std::string& text) {
     if (auto* button = dynamic_cast<ButtonWidget*>(widget)) {
         button->mLabel = text;
