@@ -1,5 +1,7 @@
 #include "game/shell/HighScoreTable.h"
 
+#include <algorithm>
+
 #include "game/shell/PlayerFile.h"
 #include "game/shell/TextTable.h"
 #include "platform/Files.h"
@@ -33,7 +35,7 @@ void HighScoreTable_t::SetDefaults() {
 
 bool HighScoreTable_t::Load(const std::string& path) {
     mFileName = path;
-    mDamagedFileImage.clear();
+    mDamaged = DamagedPlayerFile();
     mRepaired = false;
     if (!plat::FileExists(path)) {
         SetDefaults();
@@ -61,24 +63,30 @@ bool HighScoreTable_t::Load(const std::string& path) {
             mEntries.push_back(std::move(entry));
         }
     }
+    // The table is written in descending order; a score above the one before it is damage
+    // too (a flipped bit), ranked by its score so that it pushes out no real one.
+    const auto higher = [](const std::unique_ptr<HighScoreEntry_t>& a, const std::unique_ptr<HighScoreEntry_t>& b) {
+        return a->score > b->score;
+    };
+    const bool ordered = std::is_sorted(mEntries.begin(), mEntries.end(), higher);
+    if (!ordered) std::stable_sort(mEntries.begin(), mEntries.end(), higher);
     for (auto& entry : damaged) mEntries.push_back(std::move(entry));
     if (!readable) SetDefaults();
-    if (!readable || in.Failed() || !damaged.empty()) Repair();
+    if (!readable || in.Failed() || !damaged.empty() || !ordered) {
+        mDamaged.pending = true;
+        mDamaged.readable = readable;
+        mDamaged.bytes = BufferBytes(buffer);
+        Repair();
+    }
     return true;
 }
 
 void HighScoreTable_t::Repair() {
-    // The damaged file is kept aside and the table written at once, so that the player is
-    // told once. A file that cannot be moved aside stays as it is until the table changes; a
-    // write that fails here is tried again by Save.
+    // The table is written at once, so that the player is told once; the damaged file goes
+    // aside with that write. A write that fails here is told as any failed save, and tried
+    // again by the next Save.
     mRepaired = true;
-    Velm::Buffer image;
-    WriteEntries(image);
-    if (plat::RenameFile(mFileName, mFileName + ".damaged")) {
-        WritePlayerFile(mFileName, image, nullptr);
-    } else {
-        mDamagedFileImage = BufferBytes(image);
-    }
+    Save();
 }
 
 void HighScoreTable_t::WriteEntries(Velm::Buffer& out) const {
@@ -107,14 +115,7 @@ bool HighScoreTable_t::Save() {
 bool HighScoreTable_t::WriteFile() {
     Velm::Buffer buffer;
     WriteEntries(buffer);
-    if (!mDamagedFileImage.empty() && BufferBytes(buffer) == mDamagedFileImage) return true;
-    std::string error;
-    if (!WritePlayerFile(mFileName, buffer, &error)) {
-        mSaveError = error;
-        return false;
-    }
-    mDamagedFileImage.clear();
-    return true;
+    return WritePlayerFile(mFileName, buffer, mDamaged, &mSaveError);
 }
 
 bool HighScoreTable_t::FindPosition(int score, int& position) const {
@@ -137,6 +138,8 @@ int HighScoreTable_t::Insert(const std::string& name, int score, int stage, int 
     entry->orderPos = orderPos;
     mEntries.insert(mEntries.begin() + position, std::move(entry));
     if (GetCount() > kEntryCount) mEntries.pop_back();
+    // On disk at once: a run that never reaches its save at exit (a crash, a kill) keeps it.
+    Save();
     return position;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/PlayerFile.h"
+
 namespace Velm {
 class Buffer;
 }
@@ -24,9 +26,10 @@ struct HighScoreEntry_t {
 // no header, each int32 score, int32 stage, int32 orderPos and the name as a
 // uint16 length and its bytes (little-endian).
 //
-// Loaded once after the logos, changed by Insert when a game ends, saved when
-// the application ends. Writes are atomic: a crash or a full disk leaves the
-// previous file, and Save reports a failed write. Main thread only.
+// Loaded once after the logos, changed by Insert when a game ends and written
+// at once then, saved again when the application ends. Writes are atomic: a
+// crash or a full disk leaves the previous file, and Save reports a failed
+// write. Main thread only.
 class HighScoreTable_t {
 public:
     static constexpr int kEntryCount = 10;
@@ -38,13 +41,17 @@ public:
     // Without the file: the default entries. Otherwise ten records are read;
     // records beyond the end of a short or damaged file are score 0 with an
     // empty name. A negative score is damage too: it is shown as 0 and ranked
-    // below every other entry, so that it never keeps a real score out.
+    // below every other entry, so that it never keeps a real score out. Scores
+    // out of descending order are damage as well: they are ranked by score.
     // Always true.
     //
-    // A damaged file (unreadable, short, or with a negative score) is kept
-    // aside as "scoretable.dat.damaged" and the table written at once;
-    // TakeRepairNotice then answers true once. A file that cannot be moved
-    // aside is not written back by Save until the table changes.
+    // A damaged file (unreadable, short, with a negative score or out of
+    // order) is repaired at once: the table read from it is saved (Save, so a
+    // failed write is told as any other), and then the damaged file is kept
+    // aside as "scoretable.dat.damaged" (".damaged1", ... when that name is
+    // taken: see DamagedFileName). TakeRepairNotice then answers true once.
+    // While the write fails, the damaged file stays under its own name and is
+    // kept aside by the next Save that succeeds.
     bool Load(const std::string& path);
     // True once after a Load that found the file damaged: the player is told.
     bool TakeRepairNotice();
@@ -58,8 +65,9 @@ public:
         mSaveListener = std::move(listener);
     }
 
-    // Inserts at the first position whose score is below the given one and
-    // drops the last entry; -1 (table unchanged) when the score does not enter.
+    // Inserts at the first position whose score is below the given one, drops
+    // the last entry and saves the table (Save); -1 (table unchanged, nothing
+    // written) when the score does not enter.
     int Insert(const std::string& name, int score, int stage, int orderPos);
     // Null outside 0 .. count - 1.
     HighScoreEntry_t* GetEntry(int index) const;
@@ -73,16 +81,15 @@ public:
 private:
     // Save's write; false with the reason in mSaveError.
     bool WriteFile();
-    // Keeps the damaged file aside and writes the table read from it.
+    // Writes the table read from a damaged file and keeps that file aside.
     void Repair();
     void WriteEntries(Velm::Buffer& out) const;
 
     std::vector<std::unique_ptr<HighScoreEntry_t>> mEntries;
     std::string mFileName;
     std::string mSaveError;
-    // When the file was damaged: what the table serialised to right after
-    // loading; the file is left alone while the table still serialises to it.
-    std::vector<uint8_t> mDamagedFileImage;
+    // The damaged file found by Load, until a write has replaced it.
+    DamagedPlayerFile mDamaged;
     std::function<void(bool, const std::string&)> mSaveListener;
     bool mRepaired = false;
 };

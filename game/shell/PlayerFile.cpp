@@ -1,5 +1,6 @@
 #include "game/shell/PlayerFile.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "resources/base/Buffer.h"
 
@@ -32,6 +33,40 @@ bool WritePlayerFile(const std::string& path, const Velm::Buffer& buffer, std::s
     static const uint8_t kNothing = 0;
     return plat::WriteFileAtomic(path, data != nullptr ? data : &kNothing, static_cast<size_t>(buffer.GetDataLen()),
                                  error);
+}
+
+std::string DamagedFileName(const std::string& path) {
+    std::string name = path + ".damaged";
+    for (int n = 1; plat::FileExists(name); ++n) name = path + ".damaged" + std::to_string(n);
+    return name;
+}
+
+bool WritePlayerFile(const std::string& path, const Velm::Buffer& buffer, DamagedPlayerFile& damaged,
+                     std::string* error) {
+    if (!damaged.pending) return WritePlayerFile(path, buffer, error);
+    if (!damaged.readable) {
+        // Nothing of it is in memory: the file itself goes aside, and comes back when the sound
+        // one cannot be written, so that the name never stands empty.
+        const std::string aside = DamagedFileName(path);
+        if (!plat::RenameFile(path, aside)) {
+            if (error != nullptr) *error = "cannot move the damaged '" + path + "' aside";
+            return false;
+        }
+        if (!WritePlayerFile(path, buffer, error)) {
+            plat::RenameFile(aside, path);
+            return false;
+        }
+        damaged = DamagedPlayerFile();
+        return true;
+    }
+    if (!WritePlayerFile(path, buffer, error)) return false;
+    Velm::Buffer copy;
+    if (!damaged.bytes.empty()) copy.SetData(damaged.bytes.data(), static_cast<int>(damaged.bytes.size()));
+    std::string why;
+    if (!WritePlayerFile(DamagedFileName(path), copy, &why))
+        plat::DebugOutput("The damaged '" + path + "' was replaced but not kept aside: " + why + "\r\n");
+    damaged = DamagedPlayerFile();
+    return true;
 }
 
 bool PlayerFileReader::Need(int bytes) {

@@ -26,6 +26,28 @@ bool ReadPlayerFile(const std::string& path, Velm::Buffer& buffer);
 // previous file stays as it was, and the reason is put in *error.
 bool WritePlayerFile(const std::string& path, const Velm::Buffer& buffer, std::string* error);
 
+// A player file found damaged on load and not yet replaced by a sound one: its bytes as read,
+// kept until the sound file is in place and they can go aside.
+struct DamagedPlayerFile {
+    bool pending = false;
+    bool readable = false;  // false: the file could not be read, bytes is empty
+    std::vector<uint8_t> bytes;
+};
+
+// The name a damaged player file is kept aside under: "<path>.damaged", or the first free one of
+// "<path>.damaged1", "<path>.damaged2", ..., so that a later damage never replaces what an
+// earlier one kept aside.
+std::string DamagedFileName(const std::string& path);
+
+// WritePlayerFile, and when `damaged` is pending, the damaged file kept aside too. The sound
+// file is written first (atomically), then the damaged bytes go aside under DamagedFileName;
+// when the write fails the damaged file stays under its own name and stays pending, so a
+// later write keeps it aside in turn. A file that could not be read is moved aside before
+// the write instead, and back when the write fails. Damaged bytes that cannot be written
+// aside are named in the debug log; the sound file stays.
+bool WritePlayerFile(const std::string& path, const Velm::Buffer& buffer, DamagedPlayerFile& damaged,
+                     std::string* error);
+
 // Reads the values of a loaded buffer and notices when the data runs out, so a
 // truncated file is told apart from one that holds zeros. A failed read leaves
 // the value untouched and the reader failed for good.

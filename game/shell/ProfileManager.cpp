@@ -201,13 +201,14 @@ bool ProfileManager_t::Load(const std::string& listPath) {
     mListFile = listPath;
     mProfiles.clear();
     mCurrent = -1;
-    mDamagedListImage.clear();
+    mDamagedList = DamagedPlayerFile();
     mListRepaired = false;
     const bool listed = plat::FileExists(listPath);
 
     Velm::Buffer buffer;
-    bool damaged = listed && !ReadPlayerFile(listPath, buffer);
-    if (listed && !damaged) {
+    const bool listReadable = listed && ReadPlayerFile(listPath, buffer);
+    bool damaged = listed && !listReadable;
+    if (listReadable) {
         PlayerFileReader in(buffer);
         int count = 0;
         int current = -1;
@@ -233,7 +234,14 @@ bool ProfileManager_t::Load(const std::string& listPath) {
     // A player file that the list does not name is a player the list lost
     // (a deleted player's file goes with it): a garbled name, or no list.
     const std::vector<std::string> unlisted = FindUnlistedPlayers();
-    if (damaged || !unlisted.empty()) RepairList(listed, unlisted);
+    if (damaged || !unlisted.empty()) {
+        if (listed) {
+            mDamagedList.pending = true;
+            mDamagedList.readable = listReadable;
+            mDamagedList.bytes = BufferBytes(buffer);
+        }
+        RepairList(unlisted);
+    }
     if (!listed && mProfiles.empty()) return false;
     return LoadCurrentProfile();
 }
@@ -256,7 +264,7 @@ std::vector<std::string> ProfileManager_t::FindUnlistedPlayers() const {
     return names;
 }
 
-void ProfileManager_t::RepairList(bool listed, const std::vector<std::string>& unlisted) {
+void ProfileManager_t::RepairList(const std::vector<std::string>& unlisted) {
     // What was read of a damaged list may hold garbled names: a name stays
     // when a player could have made it or when its file is there. The first
     // of several entries of one player stays.
@@ -275,17 +283,11 @@ void ProfileManager_t::RepairList(bool listed, const std::vector<std::string>& u
         if (mProfiles[static_cast<size_t>(i)]->name == currentName) mCurrent = i;
     }
 
-    // The damaged file is kept aside and the list rewritten at once, so that
-    // the player is told once. A list that cannot be moved aside stays as it
-    // is until the list changes.
+    // The list is rewritten at once, so that the player is told once; the damaged file goes
+    // aside with that write. A write that fails here is told as any failed save, and tried
+    // again by the next Save. No player file has been read yet: only the list is written.
     mListRepaired = true;
-    Velm::Buffer list;
-    WriteList(list);
-    if (!listed || plat::RenameFile(mListFile, mListFile + ".damaged")) {
-        WritePlayerFile(mListFile, list, nullptr);
-    } else {
-        mDamagedListImage = BufferBytes(list);
-    }
+    Save();
 }
 
 void ProfileManager_t::WriteList(Velm::Buffer& out) const {
@@ -424,15 +426,7 @@ bool ProfileManager_t::WriteFiles() {
 
     Velm::Buffer list;
     WriteList(list);
-    if (mDamagedListImage.empty() || BufferBytes(list) != mDamagedListImage) {
-        std::string error;
-        if (WritePlayerFile(mListFile, list, &error)) {
-            mDamagedListImage.clear();
-        } else {
-            ok = false;
-            mSaveError = error;
-        }
-    }
+    if (!WritePlayerFile(mListFile, list, mDamagedList, &mSaveError)) ok = false;
 
     Profile_t* profile = GetCurrentProfile();
     if (profile == nullptr || !profile->fileRead) return ok;

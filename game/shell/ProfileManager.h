@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/PlayerFile.h"
 #include "game/shell/Profile.h"
 
 class StageCatalogue_t;
@@ -73,9 +74,12 @@ public:
     // data), a missing one, or one that leaves out a player file found beside
     // it (the name inside a file must give its file name) is rebuilt from the
     // names that can be read and from those files, so that every player whose
-    // file is on disk is listed. A damaged file is kept aside as
-    // "users.dat.damaged" and the rebuilt list written at once;
-    // TakeListRepairNotice then answers true once.
+    // file is on disk is listed. The rebuilt list is saved at once (Save, so a
+    // failed write is told as any other), and then the damaged file is kept
+    // aside as "users.dat.damaged" (".damaged1", ... when that name is taken:
+    // see DamagedFileName); TakeListRepairNotice then answers true once. While
+    // the write fails, the damaged file stays under its own name and is kept
+    // aside by the next Save that succeeds.
     bool Load(const std::string& listPath);
     // True once after a Load that rebuilt the list: the player is told.
     bool TakeListRepairNotice();
@@ -188,7 +192,7 @@ private:
     void BuildGameOrderFor(Progress_t& record, int mode) const;
     void LoadProfileFile(Profile_t& profile);
     std::vector<std::string> FindUnlistedPlayers() const;
-    void RepairList(bool listed, const std::vector<std::string>& unlisted);
+    void RepairList(const std::vector<std::string>& unlisted);
     void WriteList(Velm::Buffer& out) const;
     // Save's writes; false with the reasons in mSaveError.
     bool WriteFiles();
@@ -198,10 +202,8 @@ private:
     std::vector<std::unique_ptr<Profile_t>> mProfiles;
     int mCurrent = -1;
     int mMode = 0;
-    // When users.dat was damaged and could not be moved aside: what the
-    // repaired list serialises to. The list file is not rewritten while the
-    // list still serialises to it.
-    std::vector<uint8_t> mDamagedListImage;
+    // The damaged users.dat found by Load, until a write has replaced it.
+    DamagedPlayerFile mDamagedList;
     bool mListRepaired = false;
     std::string mSaveError;
 

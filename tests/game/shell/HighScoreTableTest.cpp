@@ -12,6 +12,7 @@
 #include "engine/util/IniFile.h"
 #include "game/shell/PlayerFile.h"
 #include "game/shell/TextTable.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "resources/base/Buffer.h"
 #include "tests/game/shell/TestFiles.h"
@@ -42,6 +43,8 @@ protected:
         EXPECT_TRUE(table.TakeRepairNotice());
         EXPECT_FALSE(table.TakeRepairNotice());
         EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
+        // The next case's damage is kept under the same name.
+        std::filesystem::remove(Path() + ".damaged");
         HighScoreTable_t next;
         next.Load(Path());
         EXPECT_FALSE(next.TakeRepairNotice());
@@ -173,9 +176,17 @@ TEST_F(HighScoreTableTest, ShortAndDamagedFiles) {
     WriteBytes(Path(), bytes);
     HighScoreTable_t table;
     table.Load(Path());
-    EXPECT_EQ(table.GetEntry(0)->name, "");
-    // The name's bytes are then read as the next score.
-    EXPECT_EQ(table.GetEntry(1)->score, 0x10626F42);
+    // The name's bytes are then read as the next scores, above the first one: the table is
+    // out of order, and ranked by score.
+    EXPECT_TRUE(table.TakeRepairNotice());
+    bool found = false;
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            EXPECT_LE(table.GetEntry(i)->score, table.GetEntry(i - 1)->score) << i;
+        }
+        found = found || table.GetEntry(i)->score == 0x10626F42;
+    }
+    EXPECT_TRUE(found);
 }
 
 // A table file of the given scores, each record named after its place in the file.
@@ -196,13 +207,14 @@ std::vector<int> ScoresOf(const HighScoreTable_t& table) {
     return scores;
 }
 
-TEST_F(HighScoreTableTest, ANegativeScoreIsDamageRankedLastAndNeverKeepsARealScoreOut) {
+TEST_F(HighScoreTableTest, NegativeOrUnorderedScoresAreDamageRankedByScoreAndNeverKeepARealScoreOut) {
     struct Case {
         const char* why;
         std::vector<int> file;
         std::vector<int> loaded;
-        const char* last;  // the name of the last entry loaded: a damaged record's
-        int inserted;      // 500's place
+        const char* last;  // the name of the last entry loaded
+        int score;         // then inserted
+        int inserted;      // its place
         std::vector<int> after;
     };
     const Case kCases[] = {
@@ -210,20 +222,46 @@ TEST_F(HighScoreTableTest, ANegativeScoreIsDamageRankedLastAndNeverKeepsARealSco
              {9000, -5, 1000, 900, 800, 700, 600, 400, 300, 200},
              {9000, 1000, 900, 800, 700, 600, 400, 300, 200, 0},
              "p1",
+             500,
              6,
              {9000, 1000, 900, 800, 700, 600, 500, 400, 300, 200}},
             {"first record damaged",
              {-1500, 9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000},
              {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 0},
              "p0",
+             500,
              9,
              {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 500}},
             {"two damaged records",
              {9000, INT_MIN, 1000, 900, -1, 700, 600, 400, 300, 200},
              {9000, 1000, 900, 700, 600, 400, 300, 200, 0, 0},
              "p4",
+             500,
              5,
              {9000, 1000, 900, 700, 600, 500, 400, 300, 200, 0}},
+            // A flipped high bit: a 1000 stands above a 10000, and a 1500 would push the 10000
+            // out of a table read in file order.
+            {"a score above the one before it",
+             {18000, 17000, 16000, 15000, 14000, 13000, 12000, 11000, 1000, 10000},
+             {18000, 17000, 16000, 15000, 14000, 13000, 12000, 11000, 10000, 1000},
+             "p8",
+             1500,
+             9,
+             {18000, 17000, 16000, 15000, 14000, 13000, 12000, 11000, 10000, 1500}},
+            {"a flipped high bit makes a low score the highest",
+             {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 900 | 0x40000000},
+             {900 | 0x40000000, 9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000},
+             "p8",
+             1500,
+             9,
+             {900 | 0x40000000, 9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1500}},
+            {"out of order and negative",
+             {5000, -1, 9000, 8000, 7000, 6000, 4000, 3000, 2000, 1000},
+             {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 0},
+             "p1",
+             1500,
+             8,
+             {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1500, 1000}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -236,7 +274,7 @@ TEST_F(HighScoreTableTest, ANegativeScoreIsDamageRankedLastAndNeverKeepsARealSco
         EXPECT_EQ(table.GetEntry(9)->name, c.last);
         ExpectToldOnceAndRewritten(table, bytes);
 
-        EXPECT_EQ(table.Insert("New", 500, 0, 0), c.inserted);
+        EXPECT_EQ(table.Insert("New", c.score, 0, 0), c.inserted);
         EXPECT_EQ(ScoresOf(table), c.after);
         ASSERT_TRUE(table.Save());
         HighScoreTable_t reread;
@@ -245,25 +283,86 @@ TEST_F(HighScoreTableTest, ANegativeScoreIsDamageRankedLastAndNeverKeepsARealSco
         EXPECT_EQ(reread.GetEntry(c.inserted)->name, "New");
         EXPECT_FALSE(reread.TakeRepairNotice());
     }
+
+    // Equal scores are in order.
+    WriteBytes(Path(), TableFile({900, 900, 800, 800, 800, 0, 0, 0, 0, 0}));
+    HighScoreTable_t equal;
+    equal.Load(Path());
+    EXPECT_FALSE(equal.TakeRepairNotice());
+    EXPECT_FALSE(Exists(Path() + ".damaged"));
 }
 
-TEST_F(HighScoreTableTest, ADamagedFileThatCannotBeMovedAsideIsToldAndLeftUntilTheTableChanges) {
+bool FailWrite() { return false; }
+
+int gWritesBeforeFailure = 0;
+bool FailAfterSomeWrites() { return gWritesBeforeFailure-- > 0; }
+
+TEST_F(HighScoreTableTest, ARepairThatCannotBeWrittenKeepsTheTableUnderItsNameAndIsTold) {
     const std::vector<uint8_t> bytes = TableFile({9000, -5, 1000, 900, 800, 700, 600, 400, 300, 200});
+    const std::vector<int> repaired = {9000, 1000, 900, 800, 700, 600, 400, 300, 200, 0};
     WriteBytes(Path(), bytes);
-    // A folder in the way of the name the damaged file would take.
-    std::filesystem::create_directories(Path() + ".damaged/in-the-way");
+    std::vector<std::pair<bool, std::string>> heard;
     HighScoreTable_t table;
+    table.SetSaveListener([&heard](bool ok, const std::string& error) { heard.emplace_back(ok, error); });
+    // A full disk: the repaired table cannot be written.
+    plat::SetAtomicWriteFaultForTests(&FailWrite);
     table.Load(Path());
+    plat::SetAtomicWriteFaultForTests(nullptr);
     EXPECT_TRUE(table.TakeRepairNotice());
-    EXPECT_EQ(table.GetEntry(9)->score, 0);
-    ASSERT_TRUE(table.Save());
+    EXPECT_EQ(ScoresOf(table), repaired);
+    // Told as a failed save of the scores; the damaged table is still there under its own
+    // name, and nothing is kept aside yet.
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(heard[0].first);
+    EXPECT_NE(heard[0].second.find(Path()), std::string::npos) << heard[0].second;
     EXPECT_EQ(ReadBytes(Path()), bytes);
-    EXPECT_EQ(table.Insert("New", 500, 0, 0), 6);
+    EXPECT_FALSE(Exists(Path() + ".damaged"));
+    // The next save that goes through writes the repaired table and then keeps the damaged one
+    // aside.
     ASSERT_TRUE(table.Save());
+    EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
     HighScoreTable_t reread;
     reread.Load(Path());
     EXPECT_FALSE(reread.TakeRepairNotice());
-    EXPECT_EQ(ScoresOf(reread), (std::vector<int>{9000, 1000, 900, 800, 700, 600, 500, 400, 300, 200}));
+    EXPECT_EQ(ScoresOf(reread), repaired);
+
+    // The disk fills between the two writes: the table is sound, and the damaged copy that
+    // could not be kept is named in the log.
+    std::filesystem::remove(Path() + ".damaged");
+    WriteBytes(Path(), bytes);
+    plat::CapturedDebugOutput log;
+    gWritesBeforeFailure = 1;
+    plat::SetAtomicWriteFaultForTests(&FailAfterSomeWrites);
+    HighScoreTable_t full;
+    full.Load(Path());
+    plat::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_FALSE(Exists(Path() + ".damaged"));
+    EXPECT_NE(log.Text().find("not kept aside"), std::string::npos) << log.Text();
+    reread.Load(Path());
+    EXPECT_FALSE(reread.TakeRepairNotice());
+    EXPECT_EQ(ScoresOf(reread), repaired);
+}
+
+TEST_F(HighScoreTableTest, AnUnreadableTableIsMovedAsideAndBackWhenTheRepairCannotBeWritten) {
+    // A folder where the table should be cannot be read, nor written over.
+    std::filesystem::create_directories(Path() + "/inside");
+    HighScoreTable_t table;
+    bool told = false;
+    table.SetSaveListener([&told](bool ok, const std::string&) { told = !ok; });
+    plat::SetAtomicWriteFaultForTests(&FailWrite);
+    table.Load(Path());
+    plat::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_TRUE(table.TakeRepairNotice());
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(std::filesystem::is_directory(Path() + "/inside"));
+    EXPECT_FALSE(Exists(Path() + ".damaged"));
+    ASSERT_TRUE(table.Save());
+    EXPECT_TRUE(std::filesystem::is_directory(Path() + ".damaged/inside"));
+    EXPECT_EQ(table.GetEntry(0)->score, 10000);  // the defaults
+    HighScoreTable_t reread;
+    reread.Load(Path());
+    EXPECT_FALSE(reread.TakeRepairNotice());
+    EXPECT_EQ(ScoresOf(reread), ScoresOf(table));
 }
 
 TEST_F(HighScoreTableTest, RandomByteFlipsNeverBreakLoading) {
@@ -277,7 +376,12 @@ TEST_F(HighScoreTableTest, RandomByteFlipsNeverBreakLoading) {
         HighScoreTable_t table;
         table.Load(Path());
         ASSERT_EQ(table.GetCount(), 10) << round;
-        for (int i = 0; i < 10; ++i) ASSERT_GE(table.GetEntry(i)->score, 0) << round;
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_GE(table.GetEntry(i)->score, 0) << round;
+            if (i > 0) {
+                ASSERT_LE(table.GetEntry(i)->score, table.GetEntry(i - 1)->score) << round;
+            }
+        }
         int position = -1;
         table.FindPosition(5000, position);
         table.Insert("x", 5000, 0, 0);
@@ -285,32 +389,63 @@ TEST_F(HighScoreTableTest, RandomByteFlipsNeverBreakLoading) {
     }
 }
 
-bool FailWrite() { return false; }
-
 TEST_F(HighScoreTableTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     WriteBytes(Path(), kScoreTableDat);
     HighScoreTable_t table;
     table.Load(Path());
-    table.Insert("New", 60000, 0, 0);
     std::vector<std::pair<bool, std::string>> heard;
     const auto listener = [&heard](bool ok, const std::string& error) { heard.emplace_back(ok, error); };
     table.SetSaveListener(listener);
+    // The entry's own write fails, and is told.
+    plat::SetAtomicWriteFaultForTests(&FailWrite);
+    EXPECT_EQ(table.Insert("New", 60000, 0, 0), 0);
+    plat::SetAtomicWriteFaultForTests(nullptr);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(heard[0].first);
+    EXPECT_NE(heard[0].second.find(Path()), std::string::npos) << heard[0].second;
+    EXPECT_NE(table.GetSaveError().find("scoretable.dat"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Path()), kScoreTableDat);
+    // So does a failed save at exit.
     plat::SetAtomicWriteFaultForTests(&FailWrite);
     const bool saved = table.Save();
     plat::SetAtomicWriteFaultForTests(nullptr);
     EXPECT_FALSE(saved);
-    EXPECT_NE(table.GetSaveError().find("scoretable.dat"), std::string::npos);
     EXPECT_EQ(ReadBytes(Path()), kScoreTableDat);
     EXPECT_TRUE(table.Save());
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_FALSE(heard[0].first);
-    EXPECT_NE(heard[0].second.find(Path()), std::string::npos) << heard[0].second;
-    EXPECT_TRUE(heard[1].first);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_FALSE(heard[1].first);
+    EXPECT_TRUE(heard[2].first);
+    // A score that does not enter writes nothing.
+    EXPECT_EQ(table.Insert("Low", 0, 0, 0), -1);
+    EXPECT_EQ(heard.size(), 3u);
 
     HighScoreTable_t unloaded;
     unloaded.SetSaveListener(listener);
     EXPECT_TRUE(unloaded.Save());  // no file name yet: nothing to write, nothing to tell
-    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(HighScoreTableTest, AnEntryIsOnDiskAsSoonAsItGoesIn) {
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    WriteBytes(Path(), kScoreTableDat);
+    HighScoreTable_t table;
+    table.Load(Path());
+    // A run killed after the entry went in, without its save at exit.
+    EXPECT_EXIT(
+            {
+                table.Insert("New", 60000, 4, 2);
+                std::_Exit(9);
+            },
+            ::testing::ExitedWithCode(9), "");
+    HighScoreTable_t next;
+    next.Load(Path());
+    EXPECT_FALSE(next.TakeRepairNotice());
+    EXPECT_EQ(next.GetEntry(0)->name, "New");
+    EXPECT_EQ(next.GetEntry(0)->score, 60000);
+    EXPECT_EQ(next.GetEntry(0)->stage, 4);
+    EXPECT_EQ(next.GetEntry(0)->orderPos, 2);
+    EXPECT_EQ(next.GetEntry(1)->name, "Bob");
+    EXPECT_EQ(next.GetEntry(9)->score, 3000);
 }
 
 TEST_F(HighScoreTableTest, KillDuringTheWriteLeavesThePreviousFile) {
@@ -318,11 +453,10 @@ TEST_F(HighScoreTableTest, KillDuringTheWriteLeavesThePreviousFile) {
     WriteBytes(Path(), kScoreTableDat);
     HighScoreTable_t table;
     table.Load(Path());
-    table.Insert("New", 60000, 0, 0);
     EXPECT_EXIT(
             {
                 plat::SetAtomicWriteFaultForTests([]() -> bool { std::_Exit(9); });
-                table.Save();
+                table.Insert("New", 60000, 0, 0);
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(9), "");

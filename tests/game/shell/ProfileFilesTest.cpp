@@ -319,6 +319,62 @@ TEST_F(ProfileFilesTest, DamagedListFile) {
     }
 }
 
+TEST_F(ProfileFilesTest, ARebuiltListThatCannotBeWrittenIsToldAndTheDamagedOneStaysUnderItsName) {
+    const std::vector<uint8_t> users(kUsersDat.begin(), kUsersDat.begin() + 17);
+    WriteBytes(UsersPath(), users);
+    ProfileManager_t manager;
+    std::vector<std::pair<bool, std::string>> heard;
+    manager.SetSaveListener([&heard](bool ok, const std::string& error) { heard.emplace_back(ok, error); });
+    plat::SetAtomicWriteFaultForTests([] { return false; });  // a full disk
+    manager.Load(UsersPath());
+    plat::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_TRUE(manager.TakeListRepairNotice());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(heard[0].first);
+    EXPECT_NE(heard[0].second.find(UsersPath()), std::string::npos) << heard[0].second;
+    EXPECT_EQ(ReadBytes(UsersPath()), users);
+    EXPECT_FALSE(Exists(UsersPath() + ".damaged"));
+    // The next save that goes through writes the list and keeps the damaged one aside.
+    ASSERT_TRUE(manager.Save());
+    EXPECT_EQ(ReadBytes(UsersPath() + ".damaged"), users);
+    EXPECT_FALSE(Load()->TakeListRepairNotice());
+}
+
+TEST_F(ProfileFilesTest, EveryDamagedListAndScoreTableKeptAsideStays) {
+    struct Case {
+        const char* file;
+        std::function<bool()> loadIsRepaired;  // loads the file; true when it was repaired
+    };
+    const Case kCases[] = {
+            {"users.dat", [this] { return Load()->TakeListRepairNotice(); }},
+            {"scoretable.dat",
+             [this] {
+                 HighScoreTable_t table;
+                 table.Load(dir.Path("scoretable.dat"));
+                 return table.TakeRepairNotice();
+             }},
+    };
+    // Each of them damage to either file: cut inside a name, inside the header, empty.
+    const std::vector<std::vector<uint8_t>> kDamages = {
+            std::vector<uint8_t>(kUsersDat.begin(), kUsersDat.begin() + 17),
+            std::vector<uint8_t>(kUsersDat.begin(), kUsersDat.begin() + 6),
+            {},
+    };
+    const char* kKeptAs[] = {".damaged", ".damaged1", ".damaged2"};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.Path(c.file);
+        for (const std::vector<uint8_t>& damage : kDamages) {
+            WriteBytes(path, damage);
+            EXPECT_TRUE(c.loadIsRepaired());
+        }
+        // The clean-up of temporary files at start-up leaves them too.
+        plat::RemoveStaleTemporaryFiles(dir.Path());
+        for (size_t i = 0; i < kDamages.size(); ++i) EXPECT_EQ(ReadBytes(path + kKeptAs[i]), kDamages[i]) << i;
+        EXPECT_FALSE(c.loadIsRepaired());
+    }
+}
+
 TEST_F(ProfileFilesTest, EveryPlayerWithAFileIsOfferedWhateverTheListHolds) {
     const std::vector<std::string> kPlayers = {"anna", "Bob", "Cleo"};
     {

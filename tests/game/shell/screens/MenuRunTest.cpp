@@ -28,6 +28,7 @@
 #include "game/shell/ui/UserNameDialog.h"
 #include "platform/Audio.h"
 #include "platform/DebugOutput.h"
+#include "platform/Files.h"
 #include "resources/base/Buffer.h"
 #include "tests/app/WindowTestSupport.h"
 #include "tests/engine/sound/SoundTestSupport.h"
@@ -118,7 +119,8 @@ void WriteTerms(const std::string& dir) {
             "SureExit=Leave the game?\r\nError1=No 3D here\r\nError2=3D would be slow\r\n"
             "PlayersRepaired=The player list was rebuilt\r\nScoresRepaired=The score table was damaged\r\n"
             "NoMorePlayersAvalible=Six players are the most\r\nSavedGameAsk=Go on?\r\n"
-            "SavedGameAskFree=Go on? A new game forgets your boards, best scores, best times and tile set.\r\n";
+            "SavedGameAskFree=Go on? A new game forgets your boards, best scores, best times and tile set.\r\n"
+            "NotSaved=Not saved\r\nScoresNotSaved=The score table could not be saved.\r\n";
     WriteBytes(dir + "/termins.txt", std::vector<uint8_t>(text.begin(), text.end()));
 }
 
@@ -420,6 +422,40 @@ TEST_F(MenuRunTest, ADamagedScoreTableIsToldOnceAfterTheRebuiltPlayerList) {
     Step(3);
     EXPECT_EQ(app->messages.size(), 2u);
     HighScoreTable_t::Destroy();
+}
+
+TEST_F(MenuRunTest, ANewHighScoreIsWrittenAtOnceAndAFailedWriteIsToldInTheSaveBox) {
+    ASSERT_NO_FATAL_FAILURE(BuildScreensAndNameAPlayer("Anna"));
+    const std::string path = content.Dir().Path() + "/scoretable.dat";
+    HighScoreTable_t* table = HighScoreTable_t::Instance();
+    table->Load(path);
+    // A full disk when the entry goes in.
+    plat::SetAtomicWriteFaultForTests([] { return false; });
+    EXPECT_EQ(table->Insert("Anna", 20000, 0, 0), 0);
+    plat::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_TRUE(app->GetSaveReport().LastFailed(SaveReport_t::kScores));
+    EXPECT_FALSE(Exists("scoretable.dat"));
+    app->UpdateFrames();
+    auto* box = dynamic_cast<Velm::MessageDialog*>(app->GetDialog(GameApp::kSaveFailedDialogId));
+    ASSERT_NE(box, nullptr);
+    auto* caption = dynamic_cast<Velm::ButtonWidget*>(box->GetDescription()->FindWidget("Caption"));
+    auto* message = dynamic_cast<Velm::ButtonWidget*>(box->GetDescription()->FindWidget("Message"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(caption->mLabel, "Not saved");
+    EXPECT_EQ(message->mLabel.rfind("The score table could not be saved.\n", 0), 0u) << message->mLabel;
+    EXPECT_NE(message->mLabel.find(path), std::string::npos) << message->mLabel;
+    app->KillDialog(GameApp::kSaveFailedDialogId);
+    Step();
+
+    // The next entry goes through: on disk with the first, before any save at exit.
+    EXPECT_EQ(table->Insert("Anna", 30000, 1, 2), 0);
+    EXPECT_FALSE(app->GetSaveReport().LastFailed(SaveReport_t::kScores));
+    HighScoreTable_t written;
+    written.Load(path);
+    EXPECT_EQ(written.GetEntry(0)->score, 30000);
+    EXPECT_EQ(written.GetEntry(1)->score, 20000);
+    EXPECT_EQ(written.GetEntry(1)->name, "Anna");
 }
 
 TEST_F(MenuRunTest, LightningFlashesEvery1030Updates) {
