@@ -5,8 +5,10 @@
 # VELM_FUZZ the call adds nothing. The libraries it links get coverage
 # instrumentation; ctest runs the target for VELM_FUZZ_SECONDS seconds under the
 # label "fuzz" (an input that runs over 10 s counts as a hang), starting from the
-# seed folders (valid files, read only) and a working corpus of its own in the
-# build folder, kept from run to run. Seed folders made at build time name the
+# seed folders (valid files, and inputs that once showed a fault; read only) and a
+# working corpus of its own in the build folder, kept from run to run. Leaks of
+# system libraries named in tests/platform/lsan-system-libraries.supp are not
+# reported. Seed folders made at build time name the
 # targets that make them in SEED_TARGETS. DICT gives the format's tokens. The
 # target velm_fuzz_all builds every fuzz target.
 include_guard(GLOBAL)
@@ -45,7 +47,7 @@ function(velm_add_fuzz name)
     add_test(NAME ${name} COMMAND ${name} ${options} ${work_corpus} ${F_CORPUS})
     set_tests_properties(${name} PROPERTIES
       LABELS fuzz
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;VELM_NONINTERACTIVE=1"
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/lsan-system-libraries.supp;VELM_NONINTERACTIVE=1"
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       TIMEOUT 600)
     add_dependencies(velm_fuzz_all ${name})

@@ -4,7 +4,8 @@
 
 // Numbers from the game's own data files (help pages, stories, UI descriptions, stage
 // settings), which a player or a modder can replace: bounds that keep every sum the game
-// works with them inside an int, and readers that never overflow.
+// works with them inside an int, and a lenient reader that never overflows (the strict one
+// is Velm::ReadWholeNumber).
 namespace DataNumbers {
 
 // Pages of a help or story file.
@@ -27,12 +28,5 @@ int AddClamped(int a, int b);
 // The leading decimal number of the text as atoi reads it (spaces, a sign, digits, the
 // rest ignored; 0 without digits), but held at the int range instead of being undefined.
 int LeadingInt(const std::string& text);
-
-// Strictly a whole number: an optional '-', then decimal digits or "0x" and hex digits,
-// and nothing else. A decimal number must fit an int; a hex one may use all 32 bits
-// (colours with alpha), which it keeps. False for anything else ("", "-", "0x",
-// "1junk", "99999999999"); *beyondRange (when given) then tells a number of that form
-// that lies beyond those ranges from text that is no number.
-bool ParseWhole(const std::string& text, int* value, bool* beyondRange = nullptr);
 
 }  // namespace DataNumbers

@@ -19,15 +19,17 @@ void TextTable_t::Destroy() {
 
 bool TextTable_t::Load(const std::string& fileName) {
     IniFile_t terms;
-    terms.Load(fileName, true);
+    if (!terms.Load(fileName, true)) {
+        ShowError("Unable to open text file " + fileName);
+        return false;
+    }
     return Load(terms);
 }
 
 bool TextTable_t::Load(const IniFile_t& terms) {
     if (terms.GetSectionCount() == 0) {
-        // No terms at all: the framework's own properties file holds the texts.
-        if (mStringTable != nullptr) mStringTable->LoadProperties("default.xml");
-        return true;
+        ShowError("No texts in text file " + terms.GetOriginName());
+        return false;
     }
     for (auto section = terms.SectionsBegin(); section != terms.SectionsEnd(); ++section) {
         for (auto key = section->second.KeysBegin(); key != section->second.KeysEnd(); ++key) {
@@ -35,6 +37,10 @@ bool TextTable_t::Load(const IniFile_t& terms) {
         }
     }
     return true;
+}
+
+void TextTable_t::ShowError(const std::string& text) const {
+    if (mStringTable != nullptr) mStringTable->ShowError(text);
 }
 
 std::string TextTable_t::Lookup(const std::string& key) const {

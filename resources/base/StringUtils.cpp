@@ -65,56 +65,48 @@ int FindNoCase(const char* text, const char* pattern) {
     return -1;
 }
 
-namespace {
-
-// StringToInt and StringTo32Bits: a decimal number up to `decimalMost`, a hexadecimal one of
-// up to 32 bits; nothing beyond is wrapped.
-bool ReadWholeNumber(const std::string& text, uint64_t decimalMost, int* value) {
+WholeNumber ReadWholeNumber(const std::string& text, WholeRange range, int* value) {
     *value = 0;
-    if (text.empty()) return false;
-    uint64_t v = 0;
-    uint64_t base = 10;
     size_t i = 0;
-    bool negative = false;
-    if (text[0] == '-') {
-        negative = true;
-        i = 1;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) i = 1;
+    uint64_t base = 10;
+    if (text.size() >= i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
     }
+    if (i >= text.size()) return WholeNumber::NotANumber;
+    // Every character is checked; the magnitude stops growing once it is beyond 32 bits.
+    uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         uint64_t digit = 0;
         if (c >= '0' && c <= '9') {
             digit = static_cast<uint64_t>(c - '0');
-        } else if ((c == 'x' || c == 'X') && i == 1 && v == 0) {
-            base = 16;
-            continue;
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<uint64_t>(c - 'A' + 10);
         } else if (base == 16 && c >= 'a' && c <= 'f') {
             digit = static_cast<uint64_t>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<uint64_t>(c - 'A' + 10);
         } else {
-            return false;
+            return WholeNumber::NotANumber;
         }
-        v = v * base + digit;
-        if (v > 0xFFFFFFFFull) return false;
+        if (magnitude <= 0xFFFFFFFFull) magnitude = magnitude * base + digit;
     }
-    if (negative) {
-        if (v > static_cast<uint64_t>(INT_MAX) + 1) return false;
-        *value = static_cast<int>(-static_cast<long long>(v));
-        return true;
-    }
-    if (base == 10 && v > decimalMost) return false;
-    *value = static_cast<int>(static_cast<uint32_t>(v));
-    return true;
+    const uint64_t least = static_cast<uint64_t>(INT_MAX) + 1;  // the magnitude of INT_MIN
+    const uint64_t most = base == 16 || range == WholeRange::Bits32 ? 0xFFFFFFFFull : static_cast<uint64_t>(INT_MAX);
+    if (negative ? magnitude > least : magnitude > most) return WholeNumber::BeyondRange;
+    *value = negative ? static_cast<int>(-static_cast<long long>(magnitude))
+                      : static_cast<int>(static_cast<uint32_t>(magnitude));
+    return WholeNumber::Read;
 }
-
-}  // namespace
 
 bool StringToInt(const std::string& text, int* value) {
-    return ReadWholeNumber(text, static_cast<uint64_t>(INT_MAX), value);
+    return ReadWholeNumber(text, WholeRange::Int, value) == WholeNumber::Read;
 }
 
-bool StringTo32Bits(const std::string& text, int* value) { return ReadWholeNumber(text, 0xFFFFFFFFull, value); }
+bool StringTo32Bits(const std::string& text, int* value) {
+    return ReadWholeNumber(text, WholeRange::Bits32, value) == WholeNumber::Read;
+}
 
 bool StringToDouble(const std::string& text, double* value) {
     *value = 0;

@@ -22,13 +22,23 @@ std::string TrimString(const std::string& text);
 // Index of the first case-insensitive occurrence of pattern in text, or -1.
 int FindNoCase(const char* text, const char* pattern);
 
-// Strict decimal and "0x" hexadecimal parser; false and 0 on any other character,
-// and for a number beyond its range: a decimal one must fit an int, a hexadecimal one 32
-// bits (0xFFFFFFFF gives -1).
+// The numbers the strict reader takes: an int, or a 32-bit pattern such as an 0xAARRGGBB
+// colour, which a decimal number may also write above the int range.
+enum class WholeRange { Int, Bits32 };
+// What the strict reader made of a text.
+enum class WholeNumber { Read, NotANumber, BeyondRange };
+
+// The one strict reader of whole numbers: an optional '-', then decimal digits, or "0x" or
+// "0X" and hexadecimal digits of either case, and nothing else (no blank, no '+'): "", "-",
+// "0x" and "12a" are no number. A hexadecimal number may use all 32 bits and keeps them
+// ("0xFFFFFFFF" is -1, "-0x10" is -16); a decimal one must fit an int, or with Bits32 may
+// also lie above it up to 4294967295 and gives those bits ("4294967196" is 0xFFFFFF9C). A
+// negative number goes down to INT_MIN. A number of this form beyond its range is
+// BeyondRange, never wrapped. *value is 0 unless the text is Read.
+WholeNumber ReadWholeNumber(const std::string& text, WholeRange range, int* value);
+// ReadWholeNumber of an int: false and 0 for anything but a number in range.
 bool StringToInt(const std::string& text, int* value);
-// The same for a 32-bit pattern such as an 0xAARRGGBB colour: a decimal number may also
-// lie above the int range, up to 4294967295, and gives those bits ("4294967196" is
-// 0xFFFFFF9C).
+// ReadWholeNumber of a 32-bit pattern: false and 0 for anything but a number in range.
 bool StringTo32Bits(const std::string& text, int* value);
 // Strict "[-]digits[.digits]" parser with no exponent; false and 0 otherwise.
 bool StringToDouble(const std::string& text, double* value);

@@ -38,6 +38,6 @@ bool AppResourceSource::FetchSound(const std::string& id, int& sound) {
 
 std::string AppStringTable::GetString(const std::string& id) { return mApp.GetString(id); }
 
-bool AppStringTable::LoadProperties(const std::string& file) { return mApp.LoadProperties(file, true, false); }
+void AppStringTable::ShowError(const std::string& text) { mApp.Popup(text); }
 
 }  // namespace Velm

@@ -25,13 +25,13 @@ private:
     ResourceManager& mManager;
 };
 
-// The text table's fallback: the framework's string table and properties files.
+// The text table's fallback: the framework's string table and error box.
 class AppStringTable : public StringTableSource {
 public:
     explicit AppStringTable(VelmAppBase& app) : mApp(app) {}
 
     std::string GetString(const std::string& id) override;
-    bool LoadProperties(const std::string& file) override;
+    void ShowError(const std::string& text) override;
 
 private:
     VelmAppBase& mApp;

@@ -94,7 +94,6 @@ GameApp::GameApp(std::unique_ptr<GameScreenFactory> factory)
     mProductName = "Tilvoria";
     mRegKey = "Tilvorad";
     mProductVersion = "1.0";
-    mDemoPrefix = "tilvoria";
     mTitle = mProductName;
 
     mStringTable = std::make_unique<AppStringTable>(*this);

@@ -204,9 +204,9 @@ void UiDescription_t::BuildElement(const std::string& name, const IniSection_t& 
     Widget* companion = nullptr;  // the scroll bar of a list box
     if (type == ElementType::ListBox) {
         const std::string fontName = in.String("Font");
-        const int textColor = in.Int("COLOR_TEXT", 0);
-        const int hiliteColor = in.Int("COLOR_HILITE", 0);
-        const int bkgColor = in.Int("COLOR_BKG", 0);
+        const int textColor = in.Colour("COLOR_TEXT");
+        const int hiliteColor = in.Colour("COLOR_HILITE");
+        const int bkgColor = in.Colour("COLOR_BKG");
         if (in.Failed()) {
             UiLog(context + ": element skipped");
             return;

@@ -38,16 +38,16 @@ void ReadButtonKeys(UiValueReader& in, UiStyle_t& style) {
     style.downImage = in.String("DownImage");
     style.disabledImage = in.String("DisabledImage");
     style.doFinger = in.Flag("DoFinger");
-    style.labelColor = in.Int("COLOR_LABEL", 0);
-    style.labelHiliteColor = in.Int("COLOR_LABEL_HILITE", 0);
+    style.labelColor = in.Colour("COLOR_LABEL");
+    style.labelHiliteColor = in.Colour("COLOR_LABEL_HILITE");
     style.fontId = ReadFontId(in);
 }
 
 void ReadTextColours(UiValueReader& in, UiStyle_t& style) {
     style.fontId = ReadFontId(in);
-    style.textColor = in.Int("COLOR_TEXT", 0);
-    style.hiliteColor = in.Int("COLOR_HILITE", 0);
-    style.bkgColor = in.Int("COLOR_BKG", 0);
+    style.textColor = in.Colour("COLOR_TEXT");
+    style.hiliteColor = in.Colour("COLOR_HILITE");
+    style.bkgColor = in.Colour("COLOR_BKG");
 }
 
 }  // namespace
@@ -77,13 +77,13 @@ std::unique_ptr<UiStyle_t> ReadUiStyle(const IniSection_t& section, UiStyleKind 
             break;
         case UiStyleKind::Label:
             style->fontId = ReadFontId(in);
-            style->color = in.Int("Color", 0);
-            style->overColor = in.Int("OverColor", 0);
+            style->color = in.Colour("Color");
+            style->overColor = in.Colour("OverColor");
             style->underLine = in.Size("UnderLine", 0, DataNumbers::kScreenHeight);
             style->underOffset = in.Int("UnderOffset", 0, -DataNumbers::kScreenHeight, DataNumbers::kScreenHeight);
             style->shadowX = in.Int("ShadowX", 0, -DataNumbers::kScreenWidth, DataNumbers::kScreenWidth);
             style->shadowY = in.Int("ShadowY", 0, -DataNumbers::kScreenHeight, DataNumbers::kScreenHeight);
-            style->shadowColor = in.Int("ShadowColor", 0);
+            style->shadowColor = in.Colour("ShadowColor");
             style->doFinger = in.Flag("DoFinger");
             style->align = in.Int("Align", 0);
             style->wrappedDraw = in.Flag("WrappedDraw");
@@ -91,7 +91,7 @@ std::unique_ptr<UiStyle_t> ReadUiStyle(const IniSection_t& section, UiStyleKind 
         case UiStyleKind::List: ReadTextColours(in, *style); break;
         case UiStyleKind::Edit:
             ReadTextColours(in, *style);
-            style->outlineColor = in.Int("COLOR_OUTLINE", 0);
+            style->outlineColor = in.Colour("COLOR_OUTLINE");
             break;
     }
     if (in.Failed()) return nullptr;

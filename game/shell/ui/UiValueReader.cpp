@@ -27,14 +27,24 @@ bool UiValueReader::Has(const char* key) const { return mSection.HasKey(key); }
 int UiValueReader::Int(const char* key, int defaultValue) { return Int(key, defaultValue, INT_MIN, INT_MAX); }
 
 int UiValueReader::Int(const char* key, int defaultValue, int low, int high) {
+    return Number(key, defaultValue, WholeRange::Int, low, high,
+                  "out of range " + std::to_string(low) + ".." + std::to_string(high));
+}
+
+int UiValueReader::Colour(const char* key) {
+    return Number(key, 0, WholeRange::Bits32, INT_MIN, INT_MAX, "out of range of 32 bits");
+}
+
+int UiValueReader::Number(const char* key, int defaultValue, WholeRange range, int low, int high,
+                          const std::string& outOfRange) {
     const std::string text = String(key);
     if (text.empty()) return defaultValue;
     int value = 0;
-    bool beyondRange = false;
-    if (!DataNumbers::ParseWhole(text, &value, &beyondRange) && !beyondRange) {
+    const WholeNumber read = ReadWholeNumber(text, range, &value);
+    if (read == WholeNumber::NotANumber) {
         Report(key, text, "not a number");
-    } else if (beyondRange || value < low || value > high) {
-        Report(key, text, "out of range " + std::to_string(low) + ".." + std::to_string(high));
+    } else if (read == WholeNumber::BeyondRange || value < low || value > high) {
+        Report(key, text, outOfRange);
     } else {
         return value;
     }
@@ -59,7 +69,9 @@ Rect UiValueReader::RectValue(const char* key) {
     bool parsed = fields.size() == 4;
     bool beyondRange = false;
     for (size_t i = 0; parsed && i < 4; ++i) {
-        parsed = DataNumbers::ParseWhole(TrimString(fields[i]), &values[i], &beyondRange);
+        const WholeNumber read = ReadWholeNumber(TrimString(fields[i]), WholeRange::Int, &values[i]);
+        parsed = read == WholeNumber::Read;
+        beyondRange = read == WholeNumber::BeyondRange;
     }
     if (beyondRange) {
         Report(key, text, "a number out of range of an int");

@@ -223,6 +223,27 @@ TEST(LayoutDeal, ALeftOverPairNeverLiesOneTileOnTheOther) {
     }
 }
 
+// Three lone tiles beside a stack of two and a stack of three: the first pass peels five
+// tiles, and the tile it leaves over for the next pass is a lone one, which holds no tile
+// back. Left over on a stack, it would keep the rest of the stack waiting until the passes
+// could not go on, and the board would be paired one pair at a time instead, the higher
+// tiles with the lone ones, so that the tiles free at the start could hold a single pair.
+// Paired in its passes, the first pass's other four tiles make two pairs free at the start.
+TEST(LayoutDeal, AnOddFirstPassKeepsItsPairsFreeAtTheStart) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    auto layout = LoadText(
+            LayoutText({{0, 0, 0}, {0, 0, 4}, {0, 0, 8}, {0, 0, 12}, {1, 0, 12}, {0, 0, 16}, {1, 0, 16}, {2, 0, 16}}),
+            &sets);
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        plat::CrtSrand(seed);
+        layout->Deal(false);
+        EXPECT_GE(layout->availablePairs.size(), 2u);
+        EXPECT_TRUE(PlayDealtPairs(*layout));
+    }
+}
+
 // Small boards that can be cleared by pairs, each of a shape the peeling passes meet: a
 // tile that an odd pass leaves over must wait on the board for a partner of a later pass,
 // and a stack taller than the passes can pair must be dealt one pair at a time, each of

@@ -11,21 +11,17 @@
 
 namespace {
 
-// The framework's string table: a few ids, and a record of properties loads.
+// The framework's string table: a few ids, and a record of the error boxes.
 class FakeStringTable : public StringTableSource {
 public:
     std::string GetString(const std::string& id) override {
         const auto it = strings.find(id);
         return it != strings.end() ? it->second : std::string();
     }
-    bool LoadProperties(const std::string& file) override {
-        loaded.push_back(file);
-        strings["FromProperties"] = "properties text";
-        return true;
-    }
+    void ShowError(const std::string& text) override { boxes.push_back(text); }
 
     std::map<std::string, std::string> strings;
-    std::vector<std::string> loaded;
+    std::vector<std::string> boxes;
 };
 
 IniFile_t ParseTerms(const std::string& text) {
@@ -51,7 +47,7 @@ TEST(TextTable, LookupsAndFallbacks) {
                        "quit=leave quietly\r\n"
                        "[B]\r\nX=from B\r\n"
                        "[a]\r\nX=from a\r\n"));
-    EXPECT_TRUE(strings.loaded.empty());
+    EXPECT_TRUE(strings.boxes.empty());
 
     struct Case {
         const char* why;
@@ -76,7 +72,8 @@ TEST(TextTable, LookupsAndFallbacks) {
     }
 }
 
-TEST(TextTable, WithoutSectionsTheFrameworkPropertiesFileIsLoaded) {
+// A terms file without texts is named in the error box; the keys stand for the texts.
+TEST(TextTable, WithoutSectionsTheBoxNamesTheFile) {
     struct Case {
         const char* why;
         std::string text;
@@ -88,17 +85,21 @@ TEST(TextTable, WithoutSectionsTheFrameworkPropertiesFileIsLoaded) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
+        TempDir dir;
+        const std::string path = dir.Path("termins.txt");
+        WriteBytes(path, std::vector<uint8_t>(c.text.begin(), c.text.end()));
         FakeStringTable strings;
+        strings.strings["DIALOG_BUTTON_OK"] = "OK";
         TextTable_t table;
         table.SetStringTable(&strings);
-        EXPECT_TRUE(table.Load(ParseTerms(c.text)));
-        EXPECT_EQ(strings.loaded, std::vector<std::string>{"default.xml"});
-        EXPECT_EQ(table.Lookup("FromProperties"), "properties text");
+        EXPECT_FALSE(table.Load(path));
+        EXPECT_EQ(strings.boxes, std::vector<std::string>{"No texts in text file " + path});
         EXPECT_EQ(table.Lookup("Title"), "Title");
+        EXPECT_EQ(table.Lookup("DIALOG_BUTTON_OK"), "OK");
     }
 }
 
-TEST(TextTable, LoadsFromFileAndMissingFileFallsBack) {
+TEST(TextTable, LoadsFromFileAndAMissingFileIsNamedInTheBox) {
     TempDir dir;
     WriteIni(dir.Path("termins.txt"), {"; for translators", "[Menu]", "Play = Play now", "[Dialogs]", "Ok=Fine"});
     FakeStringTable strings;
@@ -107,16 +108,17 @@ TEST(TextTable, LoadsFromFileAndMissingFileFallsBack) {
     EXPECT_TRUE(table.Load(dir.Path("termins.txt")));
     EXPECT_EQ(table.Lookup("Play"), "Play now");
     EXPECT_EQ(table.Lookup("Ok"), "Fine");
-    EXPECT_TRUE(strings.loaded.empty());
+    EXPECT_TRUE(strings.boxes.empty());
 
     TextTable_t missing;
     missing.SetStringTable(&strings);
-    EXPECT_TRUE(missing.Load(dir.Path("no-such-file.txt")));
-    EXPECT_EQ(strings.loaded, std::vector<std::string>{"default.xml"});
+    EXPECT_FALSE(missing.Load(dir.Path("no-such-file.txt")));
+    EXPECT_EQ(strings.boxes, std::vector<std::string>{"Unable to open text file " + dir.Path("no-such-file.txt")});
+    EXPECT_EQ(missing.Lookup("Play"), "Play");
 
     // Without a string table at all a missing file leaves keys as texts.
     TextTable_t alone;
-    EXPECT_TRUE(alone.Load(dir.Path("no-such-file.txt")));
+    EXPECT_FALSE(alone.Load(dir.Path("no-such-file.txt")));
     EXPECT_EQ(alone.Lookup("Play"), "Play");
 }
 

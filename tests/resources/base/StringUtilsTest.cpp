@@ -1,5 +1,6 @@
 #include "resources/base/CriticalSection.h"
 #include "resources/base/StringUtils.h"
+#include "tests/resources/base/WholeNumberEdges.h"
 
 #include <gtest/gtest.h>
 
@@ -8,79 +9,25 @@
 
 namespace {
 
-TEST(StringUtils, StringToInt) {
-    struct Case {
-        const char* text;
-        bool ok;
-        int value;
-    };
-    const Case cases[] = {
-            {"42", true, 42},
-            {"-42", true, -42},
-            {"0x1F", true, 31},
-            {"0X1f", true, 31},
-            {"1x2", false, 0},
-            {"", false, 0},
-            {"12a", false, 0},
-            {"-0x10", false, 0},
-            {"-", true, 0},
-            {"0x", true, 0},
-            {" 1", false, 0},
-            {"0xfF", true, 255},
-            {"0xg", false, 0},
-            {"007", true, 7},
-            // The edges of the range: beyond it a number is refused, never wrapped.
-            {"2147483647", true, INT_MAX},
-            {"-2147483648", true, INT_MIN},
-            {"2147483648", false, 0},
-            {"-2147483649", false, 0},
-            {"4294967196", false, 0},
-            {"4294967296", false, 0},
-            {"12345678901", false, 0},
-            {"99999999999999999999999", false, 0},
-            {"00000000000000000042", true, 42},
-            {"+5", false, 0},
-            {"5 ", false, 0},
-            {"4294967196junk", false, 0},
-            // Hexadecimal keeps 32 bits (colours with alpha).
-            {"0xFFFFFFFF", true, -1},
-            {"0x80000000", true, INT_MIN},
-            {"0x100000000", false, 0},
-            {"0x0000000000FF", true, 255},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        int v = 99;
-        EXPECT_EQ(Velm::StringToInt(c.text, &v), c.ok);
-        EXPECT_EQ(v, c.value);
-    }
-}
-
-TEST(StringUtils, StringTo32BitsTakesDecimalPatternsUpToThirtyTwoBits) {
-    struct Case {
-        const char* text;
-        bool ok;
-        int value;
-    };
-    const Case cases[] = {
-            {"4278190335", true, static_cast<int>(0xFF0000FFu)},
-            {"4294967196", true, -100},
-            {"4294967295", true, -1},
-            {"2147483648", true, INT_MIN},
-            {"-2147483648", true, INT_MIN},
-            {"-1", true, -1},
-            {"4294967296", false, 0},
-            {"-2147483649", false, 0},
-            {"99999999999999999999999", false, 0},
-            {"0xFFFFFFFF", true, -1},
-            {"0x100000000", false, 0},
-            {"12a", false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        int v = 99;
-        EXPECT_EQ(Velm::StringTo32Bits(c.text, &v), c.ok);
-        EXPECT_EQ(v, c.value);
+TEST(StringUtils, WholeNumbersHoldTheEdges) {
+    for (const wholenumbertest::Edge& e : wholenumbertest::Edges()) {
+        SCOPED_TRACE(e.text);
+        const struct {
+            Velm::WholeRange range;
+            bool (*reader)(const std::string&, int*);
+            const wholenumbertest::Reading& expected;
+        } kReaders[] = {{Velm::WholeRange::Int, &Velm::StringToInt, e.asInt},
+                        {Velm::WholeRange::Bits32, &Velm::StringTo32Bits, e.as32Bits}};
+        for (const auto& r : kReaders) {
+            SCOPED_TRACE(r.range == Velm::WholeRange::Int ? "int" : "32 bits");
+            const bool read = r.expected.read == Velm::WholeNumber::Read;
+            int value = 99;
+            EXPECT_EQ(Velm::ReadWholeNumber(e.text, r.range, &value), r.expected.read);
+            EXPECT_EQ(value, read ? r.expected.value : 0);
+            value = 99;
+            EXPECT_EQ(r.reader(e.text, &value), read);
+            EXPECT_EQ(value, read ? r.expected.value : 0);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "game/shell/screens/ImagesManager.h"
 #include "game/shell/screens/ProgramEntry.h"
 #include "graphics/MemoryImage.h"
+#include "platform/MessageBox.h"
 #include "resources/ResourceManager.h"
 #include "tests/game/shell/screens/GameAppTestSupport.h"
 
@@ -82,6 +83,24 @@ TEST(GameAppStartTest, ATitleOfItsOwnKeyKeepsTheProductName) {
     CallLog log;
     TestGameApp app(&log);
     EXPECT_EQ(app.mTitle, "Tilvoria");
+}
+
+// Without its terms file the game says which file is missing, and runs on with the keys of
+// its texts as their texts.
+TEST(GameAppStartTest, AMissingTermsFileIsNamedInTheBox) {
+    ContentFolderScope content;
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHandlerForTests([&boxes](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return plat::kIdOk;
+    });
+    {
+        CallLog log;
+        TestGameApp app(&log);
+        EXPECT_EQ(app.mTitle, "Tilvoria");
+    }
+    plat::SetMessageBoxHandlerForTests(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Unable to open text file termins.txt"});
 }
 
 TEST(ProgramEntryTest, ContentIsTheFolderBesideTheProgramElseTheProgramsOwn) {

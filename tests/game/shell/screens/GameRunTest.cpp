@@ -167,7 +167,7 @@ int RunProgram(const std::string& prefix, const std::string& content, const std:
     return code;
 }
 
-RunResult RunWatchedGame(OnTitle onTitle) {
+RunResult RunWatchedGame(OnTitle onTitle, const std::string& options = "") {
     const std::string previous = plat::CurrentDirectory();
     GameApp::SetContentFolder(kContent + "/");
     RunResult result;
@@ -177,7 +177,7 @@ RunResult RunWatchedGame(OnTitle onTitle) {
     {
         WatchedGame game(onTitle);
         game.SetSettingsStore(&settings);
-        result.exitCode = Velm::RunGameApp(game, "\"tiles\"");
+        result.exitCode = Velm::RunGameApp(game, "\"tiles\"" + options);
         result.stages = game.stages;
         result.titleProgressAtEnd = game.titleProgressAtEnd;
         result.loadingFailed = game.IsLoadingFailed();
@@ -223,6 +223,29 @@ TEST(GameRunTest, QuittingOnTheTitleScreenEndsWithCodeZero) {
     EXPECT_FALSE(run.loadingFailed);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(folders.DataFolder() + "/users.dat"));
+}
+
+// A recorded run writes its demo, when the game has gone, under the name the README gives:
+// "velmapp.dmo" in the data folder, or the next numbered one.
+TEST(GameRunTest, ARecordedRunWritesTheDemoTheReadmeNames) {
+    if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
+    struct Case {
+        const char* options;
+        const char* demo;
+    };
+    const Case kCases[] = {{" -record", "velmapp.dmo"}, {" -recnum=2", "velmapp1.dmo"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.options);
+        UserFolders folders;
+        const RunResult run = RunWatchedGame(OnTitle::Nothing, c.options);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.stages, (std::vector<std::string>{"logos", "title", "main menu"}));
+        std::vector<std::string> demos;
+        for (const auto& entry : std::filesystem::directory_iterator(folders.DataFolder())) {
+            if (entry.path().extension() == ".dmo") demos.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(demos, std::vector<std::string>{c.demo});
+    }
 }
 
 // A run whose saves fail (a regular file where the data or the settings folder must be, which

@@ -65,11 +65,14 @@ TEST_F(UiStyleTest, CheckBoxPictureHalves) {
     EXPECT_EQ(box->GetOwnedImageCount(), 0);
 }
 
+// Colours are 32-bit numbers, hexadecimal or decimal: a decimal one above the int range is
+// the same pattern as in hexadecimal.
 TEST_F(UiStyleTest, LabelColoursWithAndWithoutAlpha) {
     LoadStyles(
             "[Red]\nType=Link\nColor=0xFF0000\n"
             "[Black]\nType=Link\n"
-            "[HalfRed]\nType=Link\nColor=0x80FF0000\nOverColor=16777215\n");
+            "[HalfRed]\nType=Link\nColor=0x80FF0000\nOverColor=16777215\n"
+            "[White]\nType=Link\nColor=4294967295\nOverColor=2164195328\n");
     const struct {
         const char* style;
         Color color;
@@ -78,6 +81,7 @@ TEST_F(UiStyleTest, LabelColoursWithAndWithoutAlpha) {
             {"Red", Color(255, 0, 0, 255), Color(0, 0, 0, 255)},
             {"Black", Color(0, 0, 0, 255), Color(0, 0, 0, 255)},
             {"HalfRed", Color(255, 0, 0, 128), Color(255, 255, 255, 255)},
+            {"White", Color(255, 255, 255, 255), Color(255, 0, 0, 128)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.style);
@@ -87,6 +91,11 @@ TEST_F(UiStyleTest, LabelColoursWithAndWithoutAlpha) {
         EXPECT_EQ(link->mColor, row.color);
         EXPECT_EQ(link->mOverColor, row.over);
     }
+    // The colours of a list box element are read alike.
+    auto* list = dynamic_cast<Velm::ListWidget*>(
+            BuildOne("[List]\nType=ListBox\nID=1\nPosition=0,0,10,10\nCOLOR_TEXT=4294967295\n"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetColor(Velm::ListWidget::COLOR_TEXT), Color(255, 255, 255, 255));
 }
 
 TEST_F(UiStyleTest, LinkWithoutFingerReportsIdMinusOne) {
