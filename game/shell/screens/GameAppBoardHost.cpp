@@ -151,6 +151,7 @@ bool GameAppBoardHost::IsMessageBoxOpen() {
     return mApp->GetDialog(GameApp::kMessageBoxDialogId) != nullptr ||
            mApp->GetDialog(GameApp::kSaveFailedDialogId) != nullptr;
 }
+
 void GameAppBoardHost::KillDialog(int dialogId) { mApp->KillDialog(dialogId); }
 
 bool GameAppBoardHost::ReadDialogFlag(int dialogId, const std::string& name) {
