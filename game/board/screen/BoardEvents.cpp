@@ -88,6 +88,10 @@ void BoardWidjet_t::OnNoMoreMoves() {
 
 void BoardWidjet_t::OnInvalidClick() { PlaySound("invalid"); }
 
+void BoardWidjet_t::OnBoardChanged() {
+    if (IsLevelRunning() && CurrentLayout()->IsCleared()) boardCleared = true;
+}
+
 void BoardWidjet_t::OnLevelComplete() {
     if (levelCompleted || timeUp) return;
     levelCompleted = true;

@@ -71,6 +71,9 @@ public:
     // window): the board then goes on as if it had been closed at once.
     virtual bool OpenDialog(const BoardDialogRequest& request, DialogListener* listener) = 0;
     virtual bool IsDialogOpen(int dialogId) = 0;
+    // One of the application's own message boxes (not one of the board's windows) is open over
+    // the board: the board stands still under it, its clock included, as under its game menu.
+    virtual bool IsMessageBoxOpen() = 0;
     virtual void KillDialog(int dialogId) = 0;
     // A flag of an open window, read before it is killed: the no-moves window's "DontShow"
     // check box, the game menu's "toMainMenu" and "toLevelList".

@@ -72,7 +72,6 @@ void BoardWidjet_t::OnShown() {
         currentGame = nullptr;
         CurrentLayout()->StartFade(2);
         shadow.reset();
-        UpdateTimeLabel(0);
         boardState = kStateEntered;
         stateTicks = 0;
         timeValue = 0;
@@ -90,10 +89,14 @@ bool BoardWidjet_t::StartLevel(bool reset) {
     ProfileManager_t* profiles = ProfileManager_t::Instance();
     Progress_t* record = Progress();
     levelCompleted = false;
+    boardCleared = false;
     timeUp = false;
     tallyStarted = false;
     timeFrozen = false;
     displayedTime = 0;
+    // Every deal starts its clock afresh, and the label shows it from the deal on: never the
+    // clock of the board played before (free play shows its clock only once play starts).
+    UpdateTimeLabel(0);
 
     // Whatever ran for the last level goes first, completing nothing.
     CurrentLayout()->toolMode = Layout_t::kNoTool;
@@ -236,7 +239,7 @@ void BoardWidjet_t::Update() {
     for (int i = 0; i < listD.Count(); ++i) {
         if (auto* marker = dynamic_cast<HintEffect*>(listD.At(i))) marker->alpha = layout->fadeAlpha;
     }
-    if (openDialogs > 0) {
+    if (IsHeldByAWindow()) {
         if (hintButton != nullptr) hintButton->mTimerOn = false;
         return;
     }
@@ -345,7 +348,9 @@ void BoardWidjet_t::UpdateTimeLabel(int ticks) {
     if (warning && stateTicks % 500 == 0) PlaySound("timeending");
 }
 
-bool BoardWidjet_t::IsLevelRunning() const { return boardState == kStatePlaying && !levelCompleted && !timeUp; }
+bool BoardWidjet_t::IsLevelRunning() const {
+    return boardState == kStatePlaying && !levelCompleted && !timeUp && !boardCleared;
+}
 
 void BoardWidjet_t::CheckBoardState() {
     // An ended level is judged no more: a tool finishing under "Time is up!" wins nothing.

@@ -164,8 +164,10 @@ std::string BoardWidjet_t::Text(const std::string& key) const { return TextTable
 
 // ---- Widget operations --------------------------------------------------------------------
 
+bool BoardWidjet_t::IsHeldByAWindow() { return openDialogs > 0 || mHost->IsMessageBoxOpen(); }
+
 void BoardWidjet_t::UpdateF(float ticks) {
-    if (openDialogs > 0) return;
+    if (IsHeldByAWindow()) return;
     if (boardState == kStatePlaying && toolRing) toolRing->Advance(ticks);
     if (boardState == kStateMiniGame && miniGame) miniGame->Advance(ticks);
     listB.AdvanceAll(ticks);
@@ -405,6 +407,9 @@ void BoardWidjet_t::ButtonDepress(int id) {
             break;
         case kSkipDialog: break;
         case kMenu: {
+            // A board whose last pair was just taken completes before the menu opens, so that
+            // leaving the level from the menu keeps the win.
+            if (boardCleared) CheckBoardState();
             openDialogs = std::max(0, openDialogs - 1);
             mHost->KillDialog(BoardDialogId::kHelp);
             ShowShadow(140);

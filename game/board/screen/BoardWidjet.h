@@ -148,8 +148,9 @@ public:
     void ShowModeLabel(HyperlinkWidget* label);
     void ShowLevelName();
     void SetPaused(bool paused);
-    // A level is being played and has not ended, won or lost: only then does the board take
-    // moves, tools, hints, shuffles and undos, and does the game menu offer to play it again.
+    // A level is being played and has not ended, won (its last pair taken) or lost: only then
+    // does the board take moves, tools, hints, shuffles and undos, can its time run out, and
+    // does the game menu offer to play it again.
     bool IsLevelRunning() const;
     // The window lost the keyboard focus: pauses a game in progress unless the level is
     // closing, the help page, a score table or the lose window is open, or no game runs.
@@ -169,6 +170,11 @@ public:
     void OnSelectionChanged(LayoutCell_t* tile) override;
     void OnNoMoreMoves() override;
     void OnInvalidClick() override;
+    // A pair's move is complete. The pair that clears the board ends the level: while its
+    // removal still plays (the level-complete banner follows it) the board takes nothing more,
+    // and nothing done in that moment (the game menu's "Play again", an undo, leaving the
+    // level) can take the win back.
+    void OnBoardChanged() override;
     void OnLevelComplete() override;
     void OnSwapBonusUsed(LayoutCell_t* a, LayoutCell_t* b, LayoutCell_t* tool) override;
     void OnRemoverBonusUsed(const std::vector<LayoutCell_t*>* targets, LayoutCell_t* tool) override;
@@ -232,6 +238,9 @@ public:
     Color timeColour;
     std::array<int, 5> scores{};  // bonus base, 0, 0, game score, time bonus
     bool levelCompleted = false;
+    // The last pair has been taken: the level is won and no longer runs, though its
+    // completion (levelCompleted) waits for the removal's effects or the game menu.
+    bool boardCleared = false;
     bool timeUp = false;  // the level was lost: its time ran out
     bool tallyStarted = false;
     bool keepLevelOnShow = false;
@@ -277,6 +286,9 @@ public:
 private:
     void Construct(const std::string& uiFile);
     Progress_t* Progress();
+    // A window of the board's own (counted) or a message box of the application is open: the
+    // board stands still, its effects and its clock.
+    bool IsHeldByAWindow();
     void PlaySound(const std::string& name) { mHost->PlaySound(name); }
     HyperlinkWidget* FindLabel(const std::string& name);
     void DropToolRing();

@@ -146,6 +146,12 @@ bool GameAppBoardHost::OpenDialog(const BoardDialogRequest& request, DialogListe
 }
 
 bool GameAppBoardHost::IsDialogOpen(int dialogId) { return mApp->GetDialog(dialogId) != nullptr; }
+
+bool GameAppBoardHost::IsMessageBoxOpen() {
+    return mApp->GetDialog(GameApp::kMessageBoxDialogId) != nullptr ||
+           mApp->GetDialog(GameApp::kSaveFailedDialogId) != nullptr;
+}
+
 void GameAppBoardHost::KillDialog(int dialogId) { mApp->KillDialog(dialogId); }
 
 bool GameAppBoardHost::ReadDialogFlag(int dialogId, const std::string& name) {

@@ -22,6 +22,7 @@ public:
     void SwitchScreen(int code) override;
     bool OpenDialog(const BoardDialogRequest& request, DialogListener* listener) override;
     bool IsDialogOpen(int dialogId) override;
+    bool IsMessageBoxOpen() override;
     void KillDialog(int dialogId) override;
     bool ReadDialogFlag(int dialogId, const std::string& name) override;
     void CloseTip(bool onlyWhenOld) override;

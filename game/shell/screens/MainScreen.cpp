@@ -17,7 +17,7 @@
 #include "game/shell/screens/NewUserDialog.h"
 #include "game/shell/screens/OptionsDialog.h"
 #include "game/shell/screens/PlayerList.h"
-#include "game/shell/ui/FlyWidget.h"
+#include "game/shell/screens/SelectGameDialog.h"
 #include "game/shell/ui/UiDescription.h"
 #include "game/shell/ui/UserNameDialog.h"
 #include "graphics/Graphics.h"
@@ -258,7 +258,7 @@ void MainScreen::StartGame(int id) {
         StartNewGame(1);
         return;
     }
-    auto* choice = new FlyWidget_t("UI/SelectGame.txt", 0, true);
+    auto* choice = new SelectGameDialog("UI/SelectGame.txt");
     UiDescription_t* ui = choice->GetDescription();
     Widget* score = ui->FindWidget("ScoreLbl");
     Widget* levelName = ui->FindWidget("LevelNameLbl");
@@ -277,6 +277,8 @@ void MainScreen::StartGame(int id) {
     }
     choice->mDialogListener = this;
     app->AddDialog(choice);
+    // Esc and Enter answer it.
+    if (app->GetWidgetManager() != nullptr) app->GetWidgetManager()->SetFocus(choice);
 }
 
 void MainScreen::StartNewGame(int gameList) {
@@ -350,10 +352,11 @@ void MainScreen::DialogButtonDepress(int dialogId, int result) {
     } else if (dialogId == kNewGameDialogId && (result == 1 || result == 2)) {
         StartNewGame(result);
     } else if (dialogId == kSelectGameDialogId) {
-        if (result == 1) {
-            ContinueGame();
-        } else if (result == 2) {
+        // Only "New game" erases the saved game; any other way out of the box goes on with it.
+        if (result == SelectGameDialog::kNewGame) {
             StartNewGame(1);
+        } else {
+            ContinueGame();
         }
     }
 }

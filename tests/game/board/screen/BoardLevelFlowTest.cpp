@@ -92,6 +92,57 @@ TEST(BoardTime, SimpleModeCountsUpFromOne) {
     EXPECT_EQ(f.board->timeValue, before + 100);
 }
 
+// However a board is dealt anew (the game menu's "Play again", a replay from the lose window,
+// the screen entered again to go on with the game in progress), its clock starts afresh: the
+// label shows the new clock from the deal on, never the one of the board left, and play
+// starts at the level's full time (adventure) or at the start (free play).
+TEST(BoardTime, EveryNewDealStartsItsClockAfresh) {
+    enum class Deal { PlayAgain, LoseReplay, EnteredAgain };
+    const struct {
+        const char* why;
+        Deal deal;
+    } kDeals[] = {
+            {"the game menu's Play again", Deal::PlayAgain},
+            {"the lose window's replay", Deal::LoseReplay},
+            {"the screen entered again (Continue)", Deal::EnteredAgain},
+    };
+    for (bool adventure : {false, true}) {
+        for (const auto& d : kDeals) {
+            SCOPED_TRACE(std::string(adventure ? "adventure, " : "free play, ") + d.why);
+            ScreenFixture f({{"Classic", 0, 10}}, adventure);
+            f.EnterAndPlay();
+            f.Ticks(1800);
+            const std::string left = f.board->timeLbl->mLabel;
+            ASSERT_EQ(left, adventure ? "9 : 42" : "0 : 18");
+            switch (d.deal) {
+                case Deal::PlayAgain:
+                    f.board->KeyUp(0x1B);
+                    f.board->DialogButtonDepress(Velm::BoardDialogId::kGameMenu, 5);
+                    break;
+                case Deal::LoseReplay:
+                    f.board->ShowLoseDialog();
+                    f.board->DialogButtonDepress(Velm::BoardDialogId::kLose, 1);
+                    break;
+                case Deal::EnteredAgain:
+                    f.board->OnHidden();
+                    f.board->OnShown();
+                    break;
+            }
+            EXPECT_EQ(f.board->timeLbl->mLabel, "0 : 00");
+            const int fresh = adventure ? 10 * 6000 + 50 : 1;
+            EXPECT_EQ(f.board->timeValue, fresh);
+            for (int i = 0; i < 1000 && f.board->boardState != BoardWidjet_t::kStatePlaying; ++i) {
+                if (f.board->boardState == BoardWidjet_t::kStateLevelName)
+                    f.board->DialogButtonDepress(Velm::BoardDialogId::kLevelName, 1);
+                f.board->Update();
+                ASSERT_NE(f.board->timeLbl->mLabel, left) << "the clock of the board left";
+            }
+            ASSERT_EQ(f.board->boardState, BoardWidjet_t::kStatePlaying);
+            EXPECT_EQ(f.board->timeValue, fresh);
+        }
+    }
+}
+
 TEST(BoardScoring, PairPointsPerTileClassAndWhatTheirUndoCosts) {
     ScreenFixture f;
     f.EnterAndPlay();
@@ -310,6 +361,24 @@ TEST(BoardFlow, PauseFreezesTimeAndResumes) {
     EXPECT_EQ(f.board->timeValue, time + 10);
 }
 
+// A message box of the application over a level (a save that failed, say) holds the clock as
+// the game menu does: the adventure's countdown and free play's count alike stand still for
+// as many updates as the box stays, and run on from there once it is gone.
+TEST(BoardFlow, AMessageBoxOverTheLevelStopsItsClock) {
+    for (bool adventure : {true, false}) {
+        SCOPED_TRACE(adventure ? "adventure" : "free play");
+        ScreenFixture f({{"Classic", 0, 10}}, adventure);
+        f.EnterAndPlay();
+        const int time = f.board->timeValue;
+        f.host->messageBoxOpen = true;
+        f.Ticks(500);
+        EXPECT_EQ(f.board->timeValue, time);
+        f.host->messageBoxOpen = false;
+        f.Ticks(10);
+        EXPECT_EQ(f.board->timeValue, time + (adventure ? -10 : 10));
+    }
+}
+
 TEST(BoardFlow, FocusLossPausesOnlyARunningGame) {
     const struct {
         const char* why;
@@ -384,9 +453,9 @@ namespace {
 using Velm::BoardDialog;
 using Velm::Layout_t;
 
-// The moments of a level, from play to its end: won (banner, tally, window) or lost
-// (banner, window).
-enum class Moment { Playing, WonBanner, WonTally, WonWindow, TimeUpBanner, LoseWindow };
+// The moments of a level, from play to its end: won (the last pair's removal still playing,
+// banner, tally, window) or lost (banner, window).
+enum class Moment { Playing, LastRemoval, WonBanner, WonTally, WonWindow, TimeUpBanner, LoseWindow };
 
 // What the player tries at that moment.
 enum class Probe { Pair, Tool, Undo, Hint, Shuffle, Replay };
@@ -415,6 +484,8 @@ void ReachMoment(ScreenFixture& f, Moment moment) {
     }
     f.ClickTile(2);
     f.ClickTile(3);
+    ASSERT_FALSE(f.Layout().Cell(3).active);
+    if (moment == Moment::LastRemoval) return;
     for (int i = 0; i < 100 && !f.board->levelCompleted; ++i) f.board->Update();
     ASSERT_TRUE(f.board->levelCompleted);
     if (moment == Moment::WonBanner) return;
@@ -482,6 +553,7 @@ TEST(BoardEndStates, WhatTheBoardAndTheGameMenuAllow) {
         bool allowed;
     } kMoments[] = {
             {"playing", Moment::Playing, true, true},
+            {"the last pair's removal", Moment::LastRemoval, false, false},
             {"level-complete banner", Moment::WonBanner, false, false},
             {"end tally", Moment::WonTally, false, false},
             {"level-complete window", Moment::WonWindow, false, false},
@@ -497,6 +569,56 @@ TEST(BoardEndStates, WhatTheBoardAndTheGameMenuAllow) {
             if (::testing::Test::HasFatalFailure()) return;
             EXPECT_EQ(TryProbe(f, kProbes[p]), m.allowed);
         }
+    }
+}
+
+// Esc while the last pair is still being taken away: the level has ended with that pair. The
+// game menu offers no "Play again", and whatever the player picks there the win stands: its
+// points are in the adventure's total and the profile has moved on to the next level, whose
+// tally still comes when the player goes on.
+TEST(BoardEndStates, EscDuringTheLastRemovalKeepsTheWin) {
+    const struct {
+        const char* why;
+        int result;  // the game menu's answer
+        bool toMainMenu;
+    } kCases[] = {
+            {"Play again pressed all the same", 5, false},
+            {"Continue", 4, false},
+            {"Quit to the main menu", 4, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ScreenFixture f({{"Play", 0, 20}, {"Play", 0, 20}}, true);
+        AdventureStages stages(&f.catalogue);
+        ReachMoment(f, Moment::Playing);
+        if (::testing::Test::HasFatalFailure()) return;
+        f.ClickTile(2);
+        f.ClickTile(3);
+        ASSERT_FALSE(f.Layout().Cell(3).active);
+        const int points = f.Score();
+        ASSERT_GT(points, 0);
+        const int names = CountOpened(*f.host, BoardDialog::LevelName);
+
+        f.board->KeyUp(0x1B);
+        ASSERT_EQ(f.host->dialogs.back().kind, BoardDialog::GameMenu);
+        EXPECT_FALSE(f.host->dialogs.back().request.offerReplay);
+        f.Ticks(50);
+        f.host->flags["toMainMenu"] = c.toMainMenu;
+        f.board->DialogButtonDepress(Velm::BoardDialogId::kGameMenu, c.result);
+        EXPECT_EQ(CountOpened(*f.host, BoardDialog::LevelName), names) << "the won board is not dealt again";
+
+        const Progress_t* progress = ProfileManager_t::Instance()->GetCurrentProgress();
+        EXPECT_EQ(progress->totalScore, points);
+        EXPECT_EQ(progress->orderPos, 1) << "the next level is the current one";
+        EXPECT_FALSE(progress->gameInProgress);
+        if (c.toMainMenu) {
+            EXPECT_EQ(f.host->switches, std::vector<int>{Velm::ScreenSwitch::kBoardToMain});
+            continue;
+        }
+        for (int i = 0; i < 1000 && !f.host->Opened(BoardDialog::LevelComplete); ++i) f.board->Update();
+        ASSERT_TRUE(f.host->Opened(BoardDialog::LevelComplete));
+        EXPECT_EQ(f.host->dialogs.back().request.scores[3], points);
+        EXPECT_EQ(ProfileManager_t::Instance()->GetCurrentProgress()->totalScore, points);
     }
 }
 

@@ -33,6 +33,7 @@ public:
     bool adventure = false;
     bool openFails = false;
     bool debug = false;
+    bool messageBoxOpen = false;  // one of the application's message boxes is over the board
     StageCatalogue_t* catalogue = nullptr;
     Velm::BonusSettings bonus;
     MusicPlaylist_t playlist;
@@ -53,6 +54,7 @@ public:
         return true;
     }
     bool IsDialogOpen(int id) override { return openIds.count(id) != 0; }
+    bool IsMessageBoxOpen() override { return messageBoxOpen; }
     void KillDialog(int id) override { killed.push_back(id); }
     bool ReadDialogFlag(int, const std::string& name) override { return flags[name]; }
     void CloseTip(bool) override {}

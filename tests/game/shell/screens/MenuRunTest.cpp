@@ -810,23 +810,28 @@ TEST_F(MenuRunTest, SinglePageHelpTurnsNowhereAndClosesOnEsc) {
 }
 
 // Free play with results: the game button asks first, in words that say what a new game takes
-// away; only "New game" resets the record. Without results there is nothing to ask.
+// away; only a click on "New game" resets the record: Esc and Enter, as the window delivers
+// them, go on with the saved game. Without results there is nothing to ask.
 TEST_F(MenuRunTest, FreePlayAsksBeforeANewGameErasesItsResults) {
     ASSERT_NO_FATAL_FAILURE(BuildScreensAndNameAPlayer("Anna"));
+    Velm::WidgetManager* keys = app->GetWidgetManager();
     struct Case {
         const char* why;
         bool started;
         int tileset;
         int bestScore;
         bool asked;
-        int answer;  // 1 continue, 2 new game
+        int answer;  // clicked: 1 continue, 2 new game; 0 for a key
+        int key;     // pressed and released: Esc (27) or Enter (13)
         bool erased;
     };
     const Case kCases[] = {
-            {"a fresh record: straight to the list", false, 0, 0, false, 0, false},
-            {"a game begun, continued", true, 0, 500, true, 1, false},
-            {"a game begun, new game", true, 0, 500, true, 2, true},
-            {"only a tile set chosen: still asked", false, 3, 0, true, 1, false},
+            {"a fresh record: straight to the list", false, 0, 0, false, 0, 0, false},
+            {"a game begun, continued", true, 0, 500, true, 1, 0, false},
+            {"a game begun, new game", true, 0, 500, true, 2, 0, true},
+            {"only a tile set chosen: still asked", false, 3, 0, true, 1, 0, false},
+            {"a game begun, Esc", true, 0, 500, true, 0, 27, false},
+            {"a game begun, Enter", true, 0, 500, true, 0, 13, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -854,7 +859,13 @@ TEST_F(MenuRunTest, FreePlayAsksBeforeANewGameErasesItsResults) {
             // Nothing is erased while the question stands.
             EXPECT_EQ(progress->levelRecords.size(), before.levelRecords.size());
             EXPECT_EQ(progress->tileset, before.tileset);
-            choice->ButtonDepress(c.answer);
+            if (c.key != 0) {
+                EXPECT_EQ(keys->mFocusWidget, choice) << "the keys go to the question";
+                keys->KeyDown(c.key);
+                keys->KeyUp(c.key);
+            } else {
+                choice->ButtonDepress(c.answer);
+            }
             Step(3);
             EXPECT_EQ(app->GetDialog(303), nullptr);
         }
@@ -871,16 +882,32 @@ TEST_F(MenuRunTest, FreePlayAsksBeforeANewGameErasesItsResults) {
         EXPECT_EQ(app->switchCode, Velm::ScreenSwitch::kMainToSimple);
         app->switchCode = 0;
     }
-    // In the adventure the question keeps its own words over the saved game's labels.
+    // In the adventure the question keeps its own words over the saved game's labels, and Esc
+    // and Enter go on with the saved adventure too.
     ProfileManager_t::Instance()->SetMode(1);
-    ProfileManager_t::Instance()->GetCurrentProgress()->stageStarted = true;
-    menu->ButtonDepress(Velm::MainScreen::kAdventureGame);
-    auto* choice = Open<Velm::FlyWidget_t>(303);
-    ASSERT_NE(choice, nullptr);
-    EXPECT_TRUE(choice->GetDescription()->FindWidget("Question")->mVisible);
-    EXPECT_FALSE(choice->GetDescription()->FindWidget("FreeQuestion")->mVisible);
-    app->KillDialog(303);
-    Step();
+    for (int key : {27, 13}) {
+        SCOPED_TRACE(key);
+        Progress_t* progress = ProfileManager_t::Instance()->GetCurrentProgress();
+        progress->stageStarted = true;
+        progress->stage = 1;
+        progress->totalScore = 4200;
+        menu->ButtonDepress(Velm::MainScreen::kAdventureGame);
+        auto* choice = Open<Velm::FlyWidget_t>(303);
+        ASSERT_NE(choice, nullptr);
+        EXPECT_TRUE(choice->GetDescription()->FindWidget("Question")->mVisible);
+        EXPECT_FALSE(choice->GetDescription()->FindWidget("FreeQuestion")->mVisible);
+        EXPECT_EQ(keys->mFocusWidget, choice);
+        keys->KeyDown(key);
+        keys->KeyUp(key);
+        Step(3);
+        EXPECT_EQ(app->GetDialog(303), nullptr);
+        progress = ProfileManager_t::Instance()->GetCurrentProgress();
+        EXPECT_TRUE(progress->stageStarted);
+        EXPECT_EQ(progress->stage, 1);
+        EXPECT_EQ(progress->totalScore, 4200);
+        EXPECT_EQ(app->switchCode, Velm::ScreenSwitch::kMainToMap);
+        app->switchCode = 0;
+    }
 }
 
 // Where the main menu's buttons lead (the switch each asks the application for).

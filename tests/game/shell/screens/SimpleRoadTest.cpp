@@ -19,6 +19,7 @@
 #include "game/shell/ProfileManager.h"
 #include "game/shell/StageCatalogue.h"
 #include "game/shell/screens/GameApp.h"
+#include "game/shell/screens/GameMenuWidjet.h"
 #include "game/shell/screens/LevelCompleteWidget.h"
 #include "game/shell/screens/MainScreen.h"
 #include "game/shell/screens/SimpleWidget.h"
@@ -141,6 +142,77 @@ TEST(SimpleRoad, FirstLevelFromTheMenuAndBack) {
     ASSERT_TRUE(plat::SynthesizeKey(*app.GetMainWindow(), plat::VK_RETURN, false, false, false));
     menu->ButtonDepress(Velm::MainScreen::kExit);
     EXPECT_TRUE(app.IsShutdown());
+}
+
+// The clock of a level played: it stands still under the game's "Not saved" box for as long
+// as the box stays, and runs on after its Ok. The level left for the main menu through the
+// game menu, then "Continue" from the menu's question: the board is dealt anew, and its clock
+// starts anew with it.
+TEST(SimpleRoad, ALevelsClockStandsUnderABoxAndStartsAfreshWithTheDealAfterContinue) {
+    const std::string content = VELM_CONTENT_DIR;
+    if (!roadtest::ContentHas(
+                content, {"ui/simpleui.txt", "ui/board.txt", "ui/levelname.txt", "ui/gamemenuui.txt",
+                          "ui/quitgamesimple.txt", "ui/selectgame.txt", "stages/stagessimple.txt", "termins.txt"})) {
+        GTEST_SKIP() << "content in '" << content << "' is not complete";
+    }
+    const roadtest::RoadHome home(content);
+    roadtest::RoadApp app;
+    auto* menu = RunToTheMainMenu(app);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
+    ASSERT_TRUE(app.RunUntil([&] { return app.GetDialog(Velm::MainScreen::kNameDialogId) == nullptr; }));
+    menu->ButtonDepress(Velm::MainScreen::kSimpleGame);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); }));
+    auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
+    ASSERT_NE(list, nullptr);
+    auto* board = PlayTheFirstLevel(app, *list);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(app.RunUntil([&] { return board->timeValue > 1800; }));
+
+    // A save fails: the box comes, and the clock waits for its Ok.
+    app.OnSaveResult(SaveReport_t::kPlayers, false, "disk full");
+    auto saveBox = [&app]() { return dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kSaveFailedDialogId)); };
+    ASSERT_TRUE(app.RunUntil([&] { return saveBox() != nullptr; }));
+    const int clock = board->timeValue;
+    const int updates = app.GetUpdateCount();
+    ASSERT_TRUE(app.RunUntil([&] { return app.GetUpdateCount() >= updates + 500; }));
+    EXPECT_EQ(board->timeValue, clock);
+    Velm::MessageDialog* box = saveBox();
+    ASSERT_TRUE(app.RunUntil([&] { return box->flyState == Velm::FlyWidget_t::kResting; }));
+    EXPECT_EQ(board->timeValue, clock);
+    box->ButtonDepress(Velm::MessageDialog::kConfirmed);
+    ASSERT_TRUE(app.RunUntil([&] { return saveBox() == nullptr && board->timeValue > clock; }));
+
+    // Esc, Quit, back to the main menu.
+    board->KeyUp(27);
+    auto* gameMenu = dynamic_cast<Velm::GameMenuWidjet_t*>(app.GetDialog(Velm::BoardDialogId::kGameMenu));
+    ASSERT_NE(gameMenu, nullptr);
+    ASSERT_TRUE(app.RunUntil([&] { return gameMenu->flyState == Velm::FlyWidget_t::kResting; }));
+    gameMenu->ButtonDepress(Velm::GameMenuWidjet_t::kQuit);
+    auto* quit = dynamic_cast<Velm::FlyWidget_t*>(app.GetDialog(Velm::GameMenuWidjet_t::kQuitDialogId));
+    ASSERT_NE(quit, nullptr);
+    ASSERT_TRUE(app.RunUntil([&] { return quit->flyState == Velm::FlyWidget_t::kResting; }));
+    quit->ButtonDepress(2);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }));
+    const int left = board->timeValue;
+    const std::string leftLabel = board->timeLbl->mLabel;
+    ASSERT_GT(left, 1800);
+
+    // Free play again: the question, and Continue.
+    menu->ButtonDepress(Velm::MainScreen::kSimpleGame);
+    auto* choice = dynamic_cast<Velm::FlyWidget_t*>(app.GetDialog(Velm::MainScreen::kSelectGameDialogId));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(app.RunUntil([&] { return choice->flyState == Velm::FlyWidget_t::kResting; }));
+    choice->ButtonDepress(1);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Board); }));
+    bool oldClockShown = false;
+    ASSERT_TRUE(app.RunUntil([&] {
+        oldClockShown = oldClockShown || board->timeLbl->mLabel == leftLabel;
+        return board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
+               app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
+    }));
+    EXPECT_FALSE(oldClockShown);
+    EXPECT_LT(board->timeValue, left);
 }
 
 // The same road with the data folder taken away while a level is played (a regular file where
