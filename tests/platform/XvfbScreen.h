@@ -108,15 +108,15 @@ inline std::string ReadFile(const std::string& path) {
 
 // Exit codes of a script built on XvfbShellFunctions(): the X server ended by itself (it
 // cannot run here; its words are in "xvfb.log"), and a wait ran out (what it waited for is in
-// "waited").
-constexpr int kXvfbDidNotStart = 2;
+// "waited"). Neither is 2, the shell's own code for a script it cannot read.
+constexpr int kXvfbDidNotStart = 5;
 constexpr int kXvfbWaitRanOut = 3;
 
 // The shell functions a test's script starts with, after setting `work` to its folder. Every
 // wait is for an event (the server answering, a window mapped, a pixel of the screen, a
 // file); its bound only ends a hang, and what it waited for is written to "$work/waited".
 //   startx WxH          an X server with one W x H screen kept in "$work/fb/Xvfb_screen0";
-//                       DISPLAY is set once the server answers. Exits 2 when it ends by itself.
+//                       DISPLAY is set once the server answers. Exits 5 when it ends by itself.
 //   waitfor S WHAT CMD  runs CMD until it succeeds; false after S seconds, WHAT in "waited".
 //   need S WHAT CMD     waitfor, or the run ends with exit code 3.
 //   mapped              true once the program ($game) has a visible window; its id in $id.
@@ -154,7 +154,7 @@ startx() {
   Xvfb -displayfd 3 -screen 0 "$1"x24 -fbdir "$work/fb" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   need 90 "the X server to answer" xup
-  if ! kill -0 $xvfb 2>/dev/null; then wait $xvfb; xvfb=; finish 2; fi
+  if ! kill -0 $xvfb 2>/dev/null; then wait $xvfb; xvfb=; finish 5; fi
   export DISPLAY=:$(cat "$work/display")
 }
 mapped() { id=$(xdotool search --onlyvisible --pid $game 2>/dev/null | head -n 1); [ -n "$id" ]; }
