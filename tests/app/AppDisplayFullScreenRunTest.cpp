@@ -4,7 +4,7 @@
 // - the window covers the screen and the frame is letterboxed (black bars above and below,
 //   the picture across the whole width);
 // - a name typed into the first-run name dialog and a click on the dialog's OK, at the place
-//   the letterboxed frame shows it, make the player: users.dat is written;
+//   the letterboxed frame shows it, make the player: its file and users.dat are written;
 // - Alt+Enter goes back to a window of the frame's size.
 // Skips itself where Xvfb or xdotool is not installed.
 
@@ -26,49 +26,49 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 768;
-// The centre of the name dialog's OK button in frame pixels.
+// The centre of the name dialog's OK button in frame pixels; a pixel of the button beside it,
+// and its colour while the button is under the pointer.
 constexpr int kOkX = 400;
 constexpr int kOkY = 482;
+constexpr int kOkProbeX = 370;
+constexpr const char* kOkAnswering = "245ea9";
+// The name dialog's field, blank, at rest (its ends) in frame pixels: the dialog has the keyboard.
+constexpr int kFieldLeftX = 360;
+constexpr int kFieldRightX = 660;
+constexpr int kFieldY = 356;
+constexpr const char* kFieldColour = "fff8e8";
 
 // The shell script: X server, program, then the steps, each leaving a file in the work folder
-// ("display", "full.xwd", "geometry-full", "users", "geometry-windowed", "tiles.log").
-// Arguments: work folder, build folder, program, click x, click y. Exits 2 when the X server
-// does not start, 3 when the program's window does not appear, 4 when its content does not
-// finish loading. Each step waits for what it needs (the window, the end of loading, the
-// players' file, the window of the frame's size), polling up to a limit generous enough for a
-// loaded machine, not for a fixed time.
+// ("full.xwd", "geometry-full", "users", "geometry-windowed", "tiles.log"). Arguments: work
+// folder, build folder, program, then the screen pixels of the field's two ends (x y x y), of
+// the OK button's centre and of its probe (x y x y). Each step waits for what shows that the
+// program is ready for it: the window, the end of loading, the name dialog's field, the OK
+// button answering the pointer, the player's file, the window of the frame's size; a bound
+// only ends a hang. Exit codes as XvfbShellFunctions() gives them.
 std::string RunScript() {
     std::ostringstream s;
-    s << "work=$1; build=$2; tiles=$3; clickx=$4; clicky=$5; "
-         // waitfor <tenths of a second> <command...>: polls the command until it succeeds.
-         "waitfor() { n=$1; shift; while [ $n -gt 0 ]; do \"$@\" && return 0; sleep 0.1; n=$((n - 1)); done; "
-         "return 1; }; "
-         "mkdir -p \"$work/fb\" \"$work/config\" \"$work/data\"; "
-         "Xvfb -displayfd 3 -screen 0 "
-      << kScreenWidth << "x" << kScreenHeight
-      << "x24 -fbdir \"$work/fb\" -nolisten tcp 3>\"$work/display\" 2>\"$work/xvfb.log\" & xvfb=$!; "
-         "if ! waitfor 600 test -s \"$work/display\"; then kill $xvfb; wait $xvfb; exit 2; fi; "
-         "export DISPLAY=:$(cat \"$work/display\"); "
-         // The program starts only once the X server answers.
-         "answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }; waitfor 600 answers; "
-         "(cd \"$build\" && exec env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE SDL_AUDIODRIVER=dummy "
+    s << "work=$1; build=$2; tiles=$3; fieldx1=$4; fieldy1=$5; fieldx2=$6; fieldy2=$7; okx=$8; oky=$9; "
+         "probex=${10}; probey=${11}; "
+      << velmtest::XvfbShellFunctions() << "mkdir -p \"$work/config\" \"$work/data\"; "
+      << "startx " << kScreenWidth << "x" << kScreenHeight << "; "
+      << "(cd \"$build\" && exec env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE SDL_AUDIODRIVER=dummy "
          "XDG_CONFIG_HOME=\"$work/config\" XDG_DATA_HOME=\"$work/data\" \"$tiles\" >\"$work/tiles.log\" 2>&1) & "
          "game=$!; "
-         "finish() { kill $game 2>/dev/null; wait $game; kill $xvfb; wait $xvfb; exit $1; }; "
-         "window() { id=$(xdotool search --onlyvisible --pid $game 2>/dev/null | head -n 1); [ -n \"$id\" ]; }; "
-         "waitfor 1200 window || finish 3; "
+         "need 90 \"the program's window\" mapped; "
          // The content loads before the name dialog shows; the program says when it is done, in
          // its log in the data folder.
-         "waitfor 1800 sh -c 'cat \"$0\"/data/*/*/tiles.log 2>/dev/null | grep -q \"Resource Loading Time\"' "
-         "\"$work\" || finish 4; "
-         // The ice cover and the dialog's flight in take about a second.
-         "sleep 3; "
+         "loaded() { cat \"$work\"/data/*/*/tiles.log 2>/dev/null | grep -q 'Resource Loading Time'; }; "
+         "need 90 'the content to finish loading' loaded; "
+         "named() { shows $fieldx1 $fieldy1 "
+      << kFieldColour << " && shows $fieldx2 $fieldy2 " << kFieldColour
+      << "; }; need 90 'the name dialog' named; "
          "xdotool getwindowgeometry --shell $id >\"$work/geometry-full\"; "
          "cp \"$work/fb/Xvfb_screen0\" \"$work/full.xwd\"; "
-         "xdotool type --delay 60 Tester; sleep 0.5; "
-         "xdotool mousemove $clickx $clicky; sleep 0.3; xdotool click 1; "
-         "users() { find \"$work/data\" -name users.dat | grep -q .; }; "
-         "waitfor 600 users; "
+         "xdotool type --delay 60 Tester; "
+         "ready() { pointed $okx $oky $probex $probey "
+      << kOkAnswering
+      << "; }; need 90 'OK on the name dialog to answer the pointer' ready; xdotool click 1; "
+         "player() { find \"$work/data\" -name Tester.dat | grep -q .; }; need 90 \"the player's file\" player; "
          "find \"$work/data\" -name users.dat >\"$work/users\"; "
          "xdotool key alt+Return; "
          "windowed() { for w in $(xdotool search --onlyvisible --pid $game 2>/dev/null); do "
@@ -76,7 +76,7 @@ std::string RunScript() {
          "grep -q '^WIDTH="
       << kFrameWidth
       << "$' \"$work/geometry-windowed\"; }; "
-         "waitfor 600 windowed; "
+         "need 90 \"a window of the frame's size\" windowed; "
          "finish 0";
     return s.str();
 }
@@ -99,18 +99,22 @@ TEST(AppDisplayFullScreen, CoversTheScreenLetterboxedTakesAClickAndAltEnterGoesB
     const int placeHeight = kScreenWidth * kFrameHeight / kFrameWidth;
     const int bar = (kScreenHeight - placeHeight) / 2;
     ASSERT_GT(bar, 8) << "the screen must be taller in shape than the frame";
-    const int clickX = kOkX * kScreenWidth / kFrameWidth;
-    const int clickY = bar + kOkY * placeHeight / kFrameHeight;
+    // Frame pixels to screen pixels.
+    auto screenX = [](int x) { return std::to_string(x * kScreenWidth / kFrameWidth); };
+    auto screenY = [bar, placeHeight](int y) { return std::to_string(bar + y * placeHeight / kFrameHeight); };
 
     velmtest::TempDir work;
-    const int code = plat::RunChildProcess("/bin/sh",
-                                           {"-c", RunScript(), "full-screen", work.Path(), VELM_BUILD_DIR,
-                                            VELM_TILES_PROGRAM, std::to_string(clickX), std::to_string(clickY)},
-                                           "");
-    if (code == 2) GTEST_SKIP() << "Xvfb did not start: " << ReadFile(work / "xvfb.log");
+    const int code =
+            plat::RunChildProcess("/bin/sh",
+                                  {"-c", RunScript(), "full-screen", work.Path(), VELM_BUILD_DIR, VELM_TILES_PROGRAM,
+                                   screenX(kFieldLeftX), screenY(kFieldY), screenX(kFieldRightX), screenY(kFieldY),
+                                   screenX(kOkX), screenY(kOkY), screenX(kOkProbeX), screenY(kOkY)},
+                                  "");
+    if (code == velmtest::kXvfbDidNotStart) GTEST_SKIP() << "Xvfb did not start: " << ReadFile(work / "xvfb.log");
     const std::string log = ReadFile(work / "tiles.log");
-    ASSERT_NE(code, 3) << "no window appeared; program output:\n" << log;
-    ASSERT_NE(code, 4) << "the content did not finish loading; program output:\n" << log;
+    ASSERT_NE(code, velmtest::kXvfbWaitRanOut)
+            << "waited in vain for: " << ReadFile(work / "waited") << "program output:\n"
+            << log;
     ASSERT_EQ(code, 0) << log;
 
     int width = 0, height = 0;

@@ -24,6 +24,7 @@
 #include "resources/pack/PakInterface.h"
 #include "resources/pack/PakWriter.h"
 #include "tests/app/WindowTestSupport.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -238,11 +239,11 @@ TEST_F(WindowAppTest, CursorThreadFollowsThePointerAndStopsAtShutdown) {
     EXPECT_TRUE(app.mCursorThreadRunning.load());
     int x = 0;
     int y = 0;
-    // The thread works in real time; wait for it generously.
-    for (int i = 0; i < 500 && (x != 33 || y != 44); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The thread works in real time.
+    velmtest::WaitUntil([&] {
         app.GetDisplay()->GetCursorPos(&x, &y);
-    }
+        return x == 33 && y == 44;
+    });
     EXPECT_EQ(x, 33);
     EXPECT_EQ(y, 44);
     app.Shutdown();
@@ -267,8 +268,7 @@ TEST_F(WindowAppTest, CursorThreadLeavesTheDisplayAloneWhileItsWindowIsReplaced)
     app.mBeforeDisplayInit = nullptr;
     EXPECT_EQ(app.mFake->mStaleCursorMoves.load(), 0);
     // Once the display is set up again the cursor follows the pointer.
-    for (int i = 0; i < 500 && app.mFake->mCursorX.load() != 55; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    velmtest::WaitUntil([&] { return app.mFake->mCursorX.load() == 55; });
     EXPECT_EQ(app.mFake->mCursorX.load(), 55);
     EXPECT_EQ(app.mFake->mCursorY.load(), 66);
     app.Shutdown();

@@ -3,7 +3,6 @@
 // area put back, and shown in a real window (Xvfb) including moves from another thread.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "platform/Window.h"
 #include "tests/graphics/DisplayFixture.h"
 #include "tests/graphics/TestImages.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace Velm {
 namespace {
@@ -170,12 +170,13 @@ TEST_F(SoftwareCursorTest, XvfbWindowShowsTheCursorAtThePointer) {
     window->WarpPointer(70, 60);
     plat::WindowMessage message;
     int x = -1, y = -1;
-    for (int tries = 0; tries < 100 && !(x == 70 && y == 60); ++tries) {
+    // The X server moves the pointer in its own time.
+    velmtest::WaitUntil([&] {
         while (window->PeekMessage(&message)) {
         }
         window->PointerInFrame(&x, &y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return x == 70 && y == 60;
+    });
     ASSERT_EQ(x, 70);
     ASSERT_EQ(y, 60);
     display.SetNextCursorPos(x, y);

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/ScreenSaverState.h"
 #include "platform/Window.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -31,16 +31,30 @@ TEST(ScreenSaverState, NotAvailableOnTheInMemoryDisplay) {
 
 TEST(XvfbWindow, ScreenSaverStateTellsTheIdleTime) {
     if (!UnderXvfb()) GTEST_SKIP() << "runs under xvfb-run only (ctest entry test_platform_window_xvfb)";
+    const auto start = std::chrono::steady_clock::now();
     plat::ScreenSaverState first;
     ASSERT_TRUE(plat::QueryScreenSaverState(&first));
     EXPECT_GE(first.timeoutSeconds, 0);
     EXPECT_EQ(first.active, first.timeoutSeconds > 0);
     EXPECT_FALSE(first.running);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    plat::ScreenSaverState second;
-    ASSERT_TRUE(plat::QueryScreenSaverState(&second));
-    // Nobody touches the virtual display: the idle time only grows.
-    EXPECT_GE(second.idleMs, first.idleMs + 200);
+    // Nobody touches the virtual display: the idle time only grows, by the time that passes.
+    plat::ScreenSaverState later = first;
+    bool queried = true;
+    bool grew = true;
+    velmtest::WaitUntil([&] {
+        plat::ScreenSaverState next;
+        queried = plat::QueryScreenSaverState(&next);
+        grew = next.idleMs >= later.idleMs;
+        later = next;
+        return !queried || !grew || later.idleMs >= first.idleMs + 200;
+    });
+    const auto passedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(queried);
+    EXPECT_TRUE(grew) << "the idle time went back to " << later.idleMs;
+    EXPECT_GE(later.idleMs, first.idleMs + 200);
+    // In milliseconds: no more than the time that passed (the server's clock is coarse).
+    EXPECT_LE(later.idleMs - first.idleMs, passedMs + 20);
 }
 
 }  // namespace

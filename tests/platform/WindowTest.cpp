@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Links.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -434,11 +435,11 @@ TEST(XvfbWindow, OnlyChangedFramesAreShown) {
     EXPECT_EQ(window->FramesShown(), shown + 2);
 }
 
-// The last WM_MOUSEMOVE the window queues within about two seconds, as client pixels; false
-// when none comes (the pointer is not over the window).
+// The last WM_MOUSEMOVE of the first messages that bring one, as client pixels; false when
+// none comes within the bound on a hang (the pointer is not over the window).
 bool WaitForPointer(plat::Window& window, int* x, int* y) {
-    bool moved = false;
-    for (int i = 0; i < 200 && !moved; ++i) {
+    return velmtest::WaitUntil([&] {
+        bool moved = false;
         WindowMessage message;
         while (window.PeekMessage(&message)) {
             if (message.message == plat::WM_MOUSEMOVE) {
@@ -447,9 +448,8 @@ bool WaitForPointer(plat::Window& window, int* x, int* y) {
                 moved = true;
             }
         }
-        if (!moved) SDL_Delay(10);
-    }
-    return moved;
+        return moved;
+    });
 }
 
 // A full-screen window on a desktop larger than its frame (a 4:3 frame of half the desktop's

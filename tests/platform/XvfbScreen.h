@@ -1,7 +1,8 @@
 #pragma once
 
 // For tests that run a program on a virtual X server: finding tools on PATH, reading files the
-// run left, and the X server's screen as Xvfb keeps it in a file (-fbdir, XWD format).
+// run left, the X server's screen as Xvfb keeps it in a file (-fbdir, XWD format), and the
+// shell functions with which a test's script starts the server and waits for what it needs.
 
 #include <algorithm>
 #include <cstdint>
@@ -103,6 +104,76 @@ inline Box DrawnBox(const Screen& screen) {
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Exit codes of a script built on XvfbShellFunctions(): the X server ended by itself (it
+// cannot run here; its words are in "xvfb.log"), and a wait ran out (what it waited for is in
+// "waited"). Neither is 2, the shell's own code for a script it cannot read.
+constexpr int kXvfbDidNotStart = 5;
+constexpr int kXvfbWaitRanOut = 3;
+
+// The shell functions a test's script starts with, after setting `work` to its folder. Every
+// wait is for an event (the server answering, a window mapped, a pixel of the screen, a
+// file); its bound only ends a hang, and what it waited for is written to "$work/waited".
+//   startx WxH          an X server with one W x H screen kept in "$work/fb/Xvfb_screen0";
+//                       DISPLAY is set once the server answers. Exits 5 when it ends by itself.
+//   waitfor S WHAT CMD  runs CMD until it succeeds; false after S seconds, WHAT in "waited".
+//   need S WHAT CMD     waitfor, or the run ends with exit code 3.
+//   mapped              true once the program ($game) has a visible window; its id in $id.
+//   pixel X Y           the screen's pixel at X, Y as rrggbb.
+//   shows X Y RRGGBB    the pixel at X, Y is within 8 of that colour in each channel.
+//   pointed X Y PX PY C the pointer put on X, Y (a pixel lower every other time, so that each
+//                       call is a move), and whether PX, PY shows C: how a control under the
+//                       pointer shows that it answers the pointer and so takes a click.
+//   finish CODE         ends the program and the server, then the script with CODE.
+inline const char* XvfbShellFunctions() {
+    return R"sh(
+game=; xvfb=; id=
+finish() {
+  if [ -n "$game" ]; then kill $game 2>/dev/null; wait $game; fi
+  if [ -n "$xvfb" ]; then kill $xvfb 2>/dev/null; wait $xvfb; fi
+  exit $1
+}
+waitfor() {
+  _end=$(( $(date +%s) + $1 )); _what=$2; shift 2; rm -f "$work/looked"
+  until "$@"; do
+    if [ "$(date +%s)" -ge $_end ]; then
+      echo "$_what$(cat "$work/looked" 2>/dev/null)" >>"$work/waited"
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+need() { waitfor "$@" || finish 3; }
+xup() {
+  ! kill -0 $xvfb 2>/dev/null ||
+    { [ -s "$work/display" ] && DISPLAY=:$(cat "$work/display") xdotool getdisplaygeometry >/dev/null 2>&1; }
+}
+startx() {
+  mkdir -p "$work/fb"
+  Xvfb -displayfd 3 -screen 0 "$1"x24 -fbdir "$work/fb" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  need 90 "the X server to answer" xup
+  if ! kill -0 $xvfb 2>/dev/null; then wait $xvfb; xvfb=; finish 5; fi
+  export DISPLAY=:$(cat "$work/display")
+}
+mapped() { id=$(xdotool search --onlyvisible --pid $game 2>/dev/null | head -n 1); [ -n "$id" ]; }
+pixel() {
+  _f="$work/fb/Xvfb_screen0"
+  _h=$(od -An -tu4 --endian=big -N4 "$_f"); _l=$(od -An -tu4 --endian=big -j48 -N4 "$_f")
+  _c=$(od -An -tu4 --endian=big -j76 -N4 "$_f")
+  [ -n "$_h" ] && [ -n "$_l" ] && [ -n "$_c" ] || return 1
+  od -An -tx1 -j $(( $_h + $_c * 12 + $2 * $_l + $1 * 4 )) -N3 "$_f" | { read _b _g _r; echo "$_r$_g$_b"; }
+}
+near() { _d=$(( 0x$1 - 0x$2 )); [ $_d -le 8 ] && [ $_d -ge -8 ]; }
+shows() {
+  _p=$(pixel $1 $2)
+  echo " (pixel $1,$2 showed ${_p:-nothing}, not $3)" >"$work/looked"
+  _g=${_p#??}; _w=${3#??}
+  [ ${#_p} -eq 6 ] && near ${_p%????} ${3%????} && near ${_g%??} ${_w%??} && near ${_p#????} ${3#????}
+}
+pointed() { _j=$(( 1 - ${_j:-0} )); xdotool mousemove $1 $(( $2 + _j )); shows $3 $4 $5; }
+)sh";
 }
 
 }  // namespace velmtest

@@ -8,7 +8,9 @@
 //
 // The program runs from a folder of its own whose content is the generated content with one
 // change: the first free-play level is played on the two-tile layout, so the tiles' places are
-// known whatever the deal. The click places are frame pixels of the content's screens.
+// known whatever the deal. The click places are frame pixels of the content's screens. Each
+// step waits for what shows that the program is ready for it (a pixel of the screen, a file),
+// however long the machine takes; a bound only ends a hang.
 // Skips itself where Xvfb or xdotool is not installed.
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/shell/ProfileManager.h"
 #include "platform/ChildProcess.h"
@@ -29,23 +32,42 @@ namespace {
 
 using velmtest::ReadFile;
 
-struct Click {
-    const char* what;
-    int x, y;     // in the window
-    double wait;  // seconds after the click
+// A place on a screen of the road, in the window, and the colour it shows then.
+struct Probe {
+    int x, y;
+    const char* colour;  // rrggbb
 };
 
-// The road, in the order it is played. The two tiles of the pair layout lie side by side in
-// the middle of the board.
-const Click kRoad[] = {
-        {"Free Play on the main menu", 510, 322, 3},
-        {"Play on the level list", 843, 713, 8},
-        {"the first tile", 478, 430, 0.4},
-        {"the second tile", 527, 430, 8},
-        {"OK on the level-complete window", 510, 527, 4},
-        {"Back on the level list", 179, 713, 3},
-        {"Exit on the main menu", 510, 585, 1},
+// A click of the road: the pointer is put on the place, and the click is made once the probe
+// (a pixel of the control, beside the pointer) shows the control answering the pointer: the
+// screen is shown, no cover or dialog is over it, and it takes the click. `atRest` are pixels
+// of a dialog's frame at its resting place, for a control on a dialog that flies in.
+struct Click {
+    const char* what;
+    int x, y;
+    Probe answering;
+    std::vector<Probe> atRest;
 };
+
+// The frame of the level-complete window and of the Exit question, at rest (left and top
+// edges).
+const std::vector<Probe> kLevelCompleteAtRest = {{257, 380, "c1994e"}, {510, 179, "f6d77e"}};
+const std::vector<Probe> kQuestionAtRest = {{267, 380, "c1994e"}, {510, 214, "f6d77e"}};
+
+// The road, in the order it is played. The two tiles of the pair layout lie side by side in
+// the middle of the board; a tile under the pointer gets a golden outline.
+const Click kRoad[] = {
+        {"Free Play on the main menu", 510, 322, {480, 314, "50a993"}, {}},
+        {"Play on the level list", 843, 713, {813, 713, "245ea9"}, {}},
+        {"the first tile", 478, 430, {454, 430, "f4a81f"}, {}},
+        {"the second tile", 527, 430, {552, 420, "e29c1c"}, {}},
+        {"OK on the level-complete window", 510, 527, {480, 527, "245ea9"}, kLevelCompleteAtRest},
+        {"Back on the level list", 179, 713, {149, 713, "245ea9"}, {}},
+        {"Exit on the main menu", 510, 585, {480, 585, "983434"}, {}},
+};
+
+// The name dialog's field, blank, at rest (its ends): the dialog has the keyboard.
+const Probe kNameField[] = {{360, 356, "fff8e8"}, {660, 356, "fff8e8"}};
 
 // The message box of the Exit question, in the window: 500 x 350 around the centre of the
 // 1024 x 768 frame, its body (the question) in 40,90,420,150 of the box.
@@ -53,50 +75,54 @@ constexpr int kBoxLeft = (1024 - 500) / 2;
 constexpr int kBoxTop = (768 - 350) / 2;
 const velmtest::Box kQuestionBody{kBoxLeft + 40, kBoxTop + 90, kBoxLeft + 40 + 420, kBoxTop + 90 + 150};
 
+// `shows` calls for probes in the window, joined by &&.
+std::string Shows(const std::vector<Probe>& probes) {
+    std::string all;
+    for (const Probe& probe : probes) {
+        all += std::string(all.empty() ? "" : " && ") + "shows $((wx + " + std::to_string(probe.x) + ")) $((wy + " +
+               std::to_string(probe.y) + ")) " + probe.colour;
+    }
+    return all;
+}
+
 // The shell script: the program's folder, the X server, the program, then the road. Leaves in
-// the work folder "display", "tiles.log", "exit" (the program's exit code, or "killed" when it
-// did not end by itself), "geometry" (the window's place, as xdotool's shell lines) and
-// "question.xwd" (the screen while the Exit question stands). Arguments: work folder, program,
-// content folder. Exits 2 when the X server does not start, 3 when the program's window does
-// not appear.
+// the work folder "tiles.log", "exit" (the program's exit code, or "killed" when it did not
+// end by itself), "geometry" (the window's place, as xdotool's shell lines) and
+// "question.xwd" (the screen while the Exit question stands). Arguments: work folder,
+// program, content folder. Exit codes as XvfbShellFunctions() gives them.
 std::string RunScript() {
     std::ostringstream s;
-    s << "work=$1; tiles=$2; content=$3; bin=\"$work/bin\"; "
-         "mkdir -p \"$work/config\" \"$work/data\" \"$bin/content\"; "
+    s << "work=$1; tiles=$2; content=$3; bin=\"$work/bin\"; " << velmtest::XvfbShellFunctions()
+      << "mkdir -p \"$work/config\" \"$work/data\" \"$bin/content\"; "
          // The program finds its content next to itself.
          "ln \"$tiles\" \"$bin/tiles\" 2>/dev/null || cp \"$tiles\" \"$bin/tiles\"; "
          "for e in \"$content\"/*; do ln -s \"$e\" \"$bin/content/\"; done; "
          "rm \"$bin/content/stages\"; cp -r \"$content/stages\" \"$bin/content/stages\"; "
          "sed -i '0,/^Layout=/s/^Layout=[^\\r]*/Layout=pair.lay/' \"$bin/content/stages/simple1.txt\"; "
-         "mkdir -p \"$work/fb\"; "
-         "Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir \"$work/fb\" -nolisten tcp 3>\"$work/display\" "
-         "2>\"$work/xvfb.log\" & "
-         "xvfb=$!; "
-         "for i in $(seq 100); do [ -s \"$work/display\" ] && break; sleep 0.1; done; "
-         "if [ ! -s \"$work/display\" ]; then kill $xvfb; wait $xvfb; exit 2; fi; "
-         "export DISPLAY=:$(cat \"$work/display\"); "
-         // The program starts only once the X server answers.
-         "for i in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done; "
+         "startx 1280x1024; "
          "env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=\"$work/config\" "
          "XDG_DATA_HOME=\"$work/data\" \"$bin/tiles\" -windowed >\"$work/tiles.log\" 2>&1 & game=$!; "
-         "finish() { kill $xvfb; wait $xvfb; exit $1; }; "
-         "id=; for i in $(seq 300); do id=$(xdotool search --onlyvisible --pid $game 2>/dev/null | head -n 1); "
-         "[ -n \"$id\" ] && break; sleep 0.1; done; "
-         "if [ -z \"$id\" ]; then kill $game; wait $game; finish 3; fi; "
-         "xdotool getwindowgeometry --shell $id >\"$work/geometry\"; "
-         // The content loads for a few seconds before the name dialog shows.
-         "sleep 8; xdotool type --delay 60 Mouse; xdotool key Return; "
-         "for i in $(seq 100); do find \"$work/data\" -name Mouse.dat | grep -q . && break; sleep 0.1; done; "
-         "sleep 2; ";
+         "need 90 \"the program's window\" mapped; "
+         "xdotool getwindowgeometry --shell $id >\"$work/geometry\"; eval \"$(cat \"$work/geometry\")\"; wx=$X; wy=$Y; "
+         // The content loads before the name dialog shows.
+         "named() { "
+      << Shows({std::begin(kNameField), std::end(kNameField)})
+      << "; }; need 90 'the name dialog' named; "
+         "xdotool type --delay 60 Mouse; xdotool key Return; "
+         "player() { find \"$work/data\" -name Mouse.dat | grep -q .; }; need 90 \"the player's file\" player; ";
     for (const Click& click : kRoad) {
-        s << "xdotool mousemove --window $id " << click.x << ' ' << click.y << "; sleep 0.2; xdotool click 1; sleep "
-          << click.wait << "; ";
+        s << "ready() { pointed $((wx + " << click.x << ")) $((wy + " << click.y << ")) $((wx + " << click.answering.x
+          << ")) $((wy + " << click.answering.y << ")) " << click.answering.colour;
+        if (!click.atRest.empty()) s << " && " << Shows(click.atRest);
+        s << "; }; need 90 '" << click.what << " to answer the pointer' ready; xdotool click 1; ";
     }
-    // The last click was Exit: its question stands.
-    s << "cp \"$work/fb/Xvfb_screen0\" \"$work/question.xwd\"; xdotool key Return; "
-         "for i in $(seq 150); do kill -0 $game 2>/dev/null || break; sleep 0.1; done; "
-         "if kill -0 $game 2>/dev/null; then kill $game; wait $game; echo killed >\"$work/exit\"; "
-         "else wait $game; echo $? >\"$work/exit\"; fi; "
+    // The last click was Exit: its question stands once the box is at rest.
+    s << "question() { " << Shows(kQuestionAtRest)
+      << "; }; need 90 'the Exit question' question; "
+         "cp \"$work/fb/Xvfb_screen0\" \"$work/question.xwd\"; xdotool key Return; "
+         "ended() { ! kill -0 $game 2>/dev/null; }; "
+         "if waitfor 90 'the program to end' ended; then wait $game; echo $? >\"$work/exit\"; "
+         "else kill $game; wait $game; echo killed >\"$work/exit\"; fi; game=; "
          "finish 0";
     return s.str();
 }
@@ -132,7 +158,7 @@ protected:
         runCode = plat::RunChildProcess(
                 "/bin/sh", {"-c", RunScript(), "mouse-level", runFolder->Path(), VELM_TILES_PROGRAM, VELM_CONTENT_DIR},
                 "");
-        if (runCode == 2) skipped = "Xvfb did not start: " + ReadFile(*runFolder / "xvfb.log");
+        if (runCode == velmtest::kXvfbDidNotStart) skipped = "Xvfb did not start: " + ReadFile(*runFolder / "xvfb.log");
     }
     static void TearDownTestSuite() {
         delete runFolder;
@@ -141,7 +167,9 @@ protected:
     void SetUp() override {
         if (!skipped.empty()) GTEST_SKIP() << skipped;
         const std::string log = ReadFile(*runFolder / "tiles.log");
-        ASSERT_NE(runCode, 3) << "no window appeared; program output:\n" << log;
+        ASSERT_NE(runCode, velmtest::kXvfbWaitRanOut)
+                << "waited in vain for: " << ReadFile(*runFolder / "waited") << "program output:\n"
+                << log;
         ASSERT_EQ(runCode, 0) << log;
     }
 
