@@ -448,6 +448,9 @@ public:
     double mUpdateFTimeAcc = 0.0;
     uint32_t mLastTimeCheck = 0;
     double mUpdateMultiplier = 0.0;
+    // A step has run its first update and still owes its extra updates and its fractional
+    // update (one of them was held back, or the step is between its two loop states).
+    bool mUpdateStepPending = false;
     int mUpdatesThisFrame = 0;
     bool mHasPendingDraw = true;
     bool mLastDrawWasEmpty = false;
@@ -657,6 +660,8 @@ protected:
     static uint32_t Tick();
     void UpdateFrameTimeAccumulator();
     void HandleLoadingCompletion();
+    void BeginUpdateStep(double updatesPerStep);
+    bool FinishUpdateStep(float fraction);
     void VSyncBrokenTest(uint32_t now);
     void ApplyVolumes();
     void SplitRegistryName(const std::string& name, std::string* key, std::string* valueName);
