@@ -54,13 +54,14 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // One run in a fresh home: recorded into `demo` by the scripted player, or played from it.
-Outcome RunRoad(bool adventure, bool record, const std::string& demo) {
+Outcome RunRoad(bool adventure, bool record, const std::string& demo, const runtest::LoadingPace& pace = {}) {
     const RunHome home;
     runtest::Watchdog watchdog(600, record ? "a recorded road" : "a played road");
     Outcome outcome;
     runtest::ScriptedPlayer player(adventure);
     {
         PlayerRun run;
+        run.loadingPace = pace;
         run.afterLoading = adventure ? runtest::ShortAdventure : runtest::ShortSimple;
         run.everyUpdate = runtest::CloseLevelComplete;
         if (record) run.script = [&player](PlayerRun& r) { player(r); };
@@ -155,6 +156,50 @@ TEST_P(RecordedRun, KeptDemoStillPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RecordedRun, ::testing::Values("simple", "adventure"));
+
+// The simple road recorded on one machine and played on another of another speed.
+struct Machines {
+    const char* id;
+    runtest::LoadingPace recording;
+    runtest::LoadingPace playback;
+};
+
+// A busy machine loads slowly: its recording ends loading hundreds of updates later, and its
+// playback comes to the recorded end of loading before its loading thread has ended. An idle
+// one loads at once: its recording ends loading a few updates after the start (at several
+// updates in turn, so that one of them falls within a step of several updates, where a held
+// update must not move the following fractional updates), and its playback waits for nothing.
+const Machines kMachines[] = {
+        {"RecordedBusyPlayedIdle", {300, 0}, {}},
+        {"RecordedIdleLoadingAtOncePlayedBusy", {0, 0}, {-1, 20}},
+        {"RecordedIdleLoadingIn1PlayedBusy", {1, 0}, {-1, 20}},
+        {"RecordedIdleLoadingIn2PlayedBusy", {2, 0}, {-1, 20}},
+        {"RecordedIdleLoadingIn3PlayedBusy", {3, 0}, {-1, 20}},
+};
+
+class RecordedRunSpeeds : public ::testing::TestWithParam<Machines> {};
+
+TEST_P(RecordedRunSpeeds, PlaysBackTheSameOnAMachineOfAnotherSpeed) {
+    if (!runtest::HaveContent()) GTEST_SKIP() << "no generated content";
+    const RunHome demoFolder;
+    const std::string demo = demoFolder.Root() + "/road.dmo";
+    const Outcome recorded = RunRoad(false, true, demo, GetParam().recording);
+    ASSERT_FALSE(recorded.timedOut);
+    ASSERT_TRUE(recorded.finished) << Joined(recorded.trace);
+    ASSERT_EQ(recorded.exitCode, 0);
+
+    const Outcome played = RunRoad(false, false, demo, GetParam().playback);
+    EXPECT_FALSE(played.timedOut);
+    EXPECT_EQ(played.exitCode, 0);
+    EXPECT_EQ(played.trace, recorded.trace);
+    EXPECT_EQ(played.files, recorded.files);
+}
+
+void PrintTo(const Machines& machines, std::ostream* out) { *out << machines.id; }
+
+std::string MachinesName(const ::testing::TestParamInfo<Machines>& machines) { return machines.param.id; }
+
+INSTANTIATE_TEST_SUITE_P(Machines, RecordedRunSpeeds, ::testing::ValuesIn(kMachines), MachinesName);
 
 // Over the kept player's menu: Exit, the box's Cancel clicked; Exit again, its Ok clicked,
 // and the game ends. Each click waits for the box to rest.
