@@ -280,10 +280,7 @@ bool VelmAppBase::DoUpdateFrames() {
     if (mPlayingDemo) {
         if (mLoadingThreadCompleted.load() && !mLoadingCompletionHandled && mDemoLoadingComplete)
             HandleLoadingCompletion();
-        if (mLoadingCompletionHandled != mDemoLoadingComplete) return false;
-        // The next command is due at this update and was not played yet, or the stream
-        // has ended: the game holds still.
-        if (PrepareDemoCommand(false) || IsDemoStreamAtEnd()) return false;
+        if (DemoHoldsUpdate()) return false;
     } else if (mLoadingThreadCompleted.load() && !mLoadingCompletionHandled) {
         HandleLoadingCompletion();
         if (IsRecordingDemoHere()) WriteDemoCommand(9);
