@@ -381,8 +381,13 @@ public:
     // stops playback with "Invalid demo file." and returns false.
     bool ReadDemoBytes(std::vector<uint8_t>* bytes);
     // Ends playback where it is: the rest of the stream is dropped, the run holds still,
-    // reads fail and writes succeed as after a close; the error is shown once.
+    // reads fail and writes succeed as after a close; the error is shown once and the run
+    // ends.
     void StopDemoPlayback(const std::string& error);
+    // Playback: whether the update due now is held back (the demo's end of loading and the
+    // run's disagree, the next command is due, or the stream has ended). A demo that cannot
+    // be played on (cut short, or ending loading before it began) stops playback.
+    bool DemoHoldsUpdate();
     // Playback reached the end of the stream (or stopped).
     bool IsDemoStreamAtEnd() const;
 
@@ -448,6 +453,9 @@ public:
     double mUpdateFTimeAcc = 0.0;
     uint32_t mLastTimeCheck = 0;
     double mUpdateMultiplier = 0.0;
+    // A step has run its first update and still owes its extra updates and its fractional
+    // update (one of them was held back, or the step is between its two loop states).
+    bool mUpdateStepPending = false;
     int mUpdatesThisFrame = 0;
     bool mHasPendingDraw = true;
     bool mLastDrawWasEmpty = false;
@@ -657,6 +665,8 @@ protected:
     static uint32_t Tick();
     void UpdateFrameTimeAccumulator();
     void HandleLoadingCompletion();
+    void BeginUpdateStep(double updatesPerStep);
+    bool FinishUpdateStep(float fraction);
     void VSyncBrokenTest(uint32_t now);
     void ApplyVolumes();
     void SplitRegistryName(const std::string& name, std::string* key, std::string* valueName);

@@ -149,6 +149,9 @@ void VelmAppBase::WriteDemoCommand(int id) {
 
 void VelmAppBase::WriteDemoFile() {
     if (!mRecordingDemo) return;
+    // The stream reaches the run's last update, so that a played stream that ends before the
+    // recorded count of updates is known to be cut short.
+    if (mDemoNextUpdate < mUpdateCnt) WriteDemoCommand(kCmdFiller);
     Buffer file;
     file.WriteLong(static_cast<int>(kDemoMagic));
     file.WriteLong(kDemoVersion);
@@ -328,6 +331,22 @@ void VelmAppBase::StopDemoPlayback(const std::string& error) {
     plat::DebugOutput(FormatString("Demo playback stopped at update %d (command %d): %s\r\n", mUpdateCnt, mDemoCmdOrder,
                                    error.c_str()));
     Popup(error);
+    // Nothing the player does moves a played run on: it ends.
+    Shutdown();
+}
+
+bool VelmAppBase::DemoHoldsUpdate() {
+    // The recorded end of loading comes before this run has begun to load: no recorded run
+    // gets there, and the run would wait for a loading thread that never starts.
+    if (mDemoLoadingComplete && !mLoadingThreadStarted.load()) StopDemoPlayback(kInvalidDemo);
+    if (mLoadingCompletionHandled != mDemoLoadingComplete) return true;
+    // The next command is due at this update and was not played yet.
+    if (PrepareDemoCommand(false)) return true;
+    if (!IsDemoStreamAtEnd()) return false;
+    // The stream ends where the recorded run did (the game holds still there) or, cut short,
+    // before it: that demo cannot be played on.
+    if (mUpdateCnt < mDemoTotalUpdates && !mShutdown.load()) StopDemoPlayback(kInvalidDemo);
+    return true;
 }
 
 bool VelmAppBase::TakeDemoDataCommand(int id) {

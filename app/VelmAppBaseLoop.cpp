@@ -102,11 +102,10 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
     }
     const float fraction = static_cast<float>(updatesPerStep);
 
-    // Demo fast-forward: run updates without pacing, drawing once a second. An update whose
-    // extra updates and fractional update are still due (state 2) has them first, as at
-    // normal speed: a fast-forward starting there would drop its share of the update fraction
-    // and put the following fractional updates after other updates than normal speed does.
-    if (mPlayingDemo && (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker) && mLoopState != 2) {
+    // Demo fast-forward: run updates without pacing, drawing once a second. A step whose extra
+    // updates and fractional update are still owed (its first update ran at normal speed, or
+    // one of its updates was held back) has them first, as at normal speed.
+    if (mPlayingDemo && (mUpdateCnt < mFastForwardToUpdateNum || mFastForwardToMarker)) {
         if (!mDemoMute && !mFastForwardStep) {
             mDemoMute = true;
             Mute(true);
@@ -125,23 +124,13 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
             mUpdateFTimeAcc = 0;
             mLastTimeCheck = Tick();
             const int before = mUpdateCnt;
-            // Every update of the loop is preceded by the commands due at it, or the
-            // first held update would repeat for ever.
-            if (!inWait) PlayDemoCommands();
-            if (DoUpdateFrames()) {
-                mUpdateMultiplier += updatesPerStep - 1;
-                ProcessSafeDeleteList();
-                while (mUpdateMultiplier >= 1.0) {
-                    // Commands due at this update are played before every
-                    // extra update, or a held update would repeat for ever.
-                    PlayDemoCommands();
-                    if (!DoUpdateFrames()) break;
-                    ProcessSafeDeleteList();
-                    mUpdateMultiplier -= 1.0;
-                }
-                UpdateFramesFractional(fraction);
-                ProcessSafeDeleteList();
+            if (!mUpdateStepPending) {
+                // Every update of the loop is preceded by the commands due at it, or the
+                // first held update would repeat for ever.
+                if (!inWait) PlayDemoCommands();
+                if (DoUpdateFrames()) BeginUpdateStep(updatesPerStep);
             }
+            if (mUpdateStepPending) FinishUpdateStep(fraction);
             if (inWait) mLoopState = 3;
             if (mUpdateCnt == before) return true;
             const uint32_t now = Tick();
@@ -167,7 +156,19 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
         if (!vsyncTiming) UpdateFrameTimeAccumulator();
 
         bool handled = false;
-        if (mLoopState == 1) {
+        if (mLoopState == 1 && mUpdateStepPending) {
+            // The last step's extra updates were held back (a played demo waiting for the
+            // loading thread): they come before any new step, and then its fractional update,
+            // so that the fractional updates fall between the same updates as when recorded.
+            ++mUpdatesThisFrame;
+            if (FinishUpdateStep(fraction)) {
+                mLoopState = 3;
+                mHasPendingDraw = true;
+                handled = true;
+            } else {
+                mUpdateFTimeAcc = std::max(mUpdateFTimeAcc - period, 0.0);
+            }
+        } else if (mLoopState == 1) {
             ++mUpdatesThisFrame;
             const int ceiling = static_cast<int>(std::ceil(10.0 * mSpeedFactor));
             bool due = false;
@@ -182,6 +183,7 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
                 // An update that is held back (demo playback, screen saver)
                 // counts as not due: the frame goes on to draw or sleep.
                 if (DoUpdateFrames()) {
+                    BeginUpdateStep(updatesPerStep);
                     mLoopState = 2;
                     mHasPendingDraw = true;
                     handled = true;
@@ -191,17 +193,9 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
             }
         } else if (mLoopState == 2) {
             mLoopState = 3;
-            mUpdateMultiplier += updatesPerStep - 1;
-            ProcessSafeDeleteList();
-            while (mUpdateMultiplier >= 1.0) {
-                PlayDemoCommands();
-                ++mUpdatesThisFrame;
-                if (!DoUpdateFrames()) break;
-                ProcessSafeDeleteList();
-                mUpdateMultiplier -= 1.0;
-            }
-            UpdateFramesFractional(fraction);
-            ProcessSafeDeleteList();
+            // Held back, the rest of the step waits for the next frame (above). A fast-forward
+            // may have finished it already.
+            if (mUpdateStepPending) FinishUpdateStep(fraction);
             mUpdateFTimeAcc -= period;
             if (vsyncTiming) mUpdateFTimeAcc = std::max(mUpdateFTimeAcc - 0.2, 0.0);
             handled = true;
@@ -252,6 +246,28 @@ bool VelmAppBase::ProcessFrame(bool allowSleep) {
     return true;
 }
 
+void VelmAppBase::BeginUpdateStep(double updatesPerStep) {
+    mUpdateMultiplier += updatesPerStep - 1;
+    mUpdateStepPending = true;
+    ProcessSafeDeleteList();
+}
+
+bool VelmAppBase::FinishUpdateStep(float fraction) {
+    while (mUpdateMultiplier >= 1.0) {
+        // Commands due at this update are played before every extra update, or a held
+        // update would repeat for ever.
+        PlayDemoCommands();
+        ++mUpdatesThisFrame;
+        if (!DoUpdateFrames()) return false;
+        ProcessSafeDeleteList();
+        mUpdateMultiplier -= 1.0;
+    }
+    mUpdateStepPending = false;
+    UpdateFramesFractional(fraction);
+    ProcessSafeDeleteList();
+    return true;
+}
+
 void VelmAppBase::HandleLoadingCompletion() {
     mLoadingCompletionHandled = true;
     mLoadingThrottle.store(false);
@@ -264,10 +280,7 @@ bool VelmAppBase::DoUpdateFrames() {
     if (mPlayingDemo) {
         if (mLoadingThreadCompleted.load() && !mLoadingCompletionHandled && mDemoLoadingComplete)
             HandleLoadingCompletion();
-        if (mLoadingCompletionHandled != mDemoLoadingComplete) return false;
-        // The next command is due at this update and was not played yet, or the stream
-        // has ended: the game holds still.
-        if (PrepareDemoCommand(false) || IsDemoStreamAtEnd()) return false;
+        if (DemoHoldsUpdate()) return false;
     } else if (mLoadingThreadCompleted.load() && !mLoadingCompletionHandled) {
         HandleLoadingCompletion();
         if (IsRecordingDemoHere()) WriteDemoCommand(9);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -48,15 +49,24 @@ public:
         mRecorder.Resize(0, 0, mWidth, mHeight);
         mWidgetManager->AddWidget(&mRecorder);
         mWidgetManager->SetFocus(&mRecorder);
-        mStartMs = plat::NowMs();
+        mDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         if (mPlayingDemo && mFastForward) HandleDemoPlaybackKey('0');
     }
     void LoadingThreadCompleted() override { mTrace.push_back("loaded at " + std::to_string(mUpdateCnt)); }
+    // A played run on a busy machine: its loading thread gets the processor late.
+    void LoadingThreadProc() override {
+        if (mPlayingDemo) std::this_thread::sleep_for(std::chrono::milliseconds(mPlayedLoadingLagMs));
+    }
 
     bool ProcessFrame(bool allowSleep) override {
-        // A run that never ends is a failure, not a hang: ten minutes of virtual time, or
-        // (fast-forward does not sleep) a million frames.
-        if (plat::NowMs() - mStartMs > 600000 || ++mFrames > 1000000) {
+        // A played run that has come to the recorded end of loading holds still until the
+        // loading thread, which runs in real time, has ended: the virtual clock would fly
+        // meanwhile, so the loop waits for the thread instead.
+        while (mPlayingDemo && mDemoLoadingComplete && !mLoadingThreadCompleted.load() && !PastDeadline())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A run that never ends is a failure, not a hang; the deadline is real time and only
+        // bounds a hang.
+        if (PastDeadline() && !mShutdown.load()) {
             mTrace.push_back("timed out");
             Shutdown();
         }
@@ -64,6 +74,8 @@ public:
         if (mLoadingThreadStarted.load() && !mLoadingThreadCompleted.load()) std::this_thread::yield();
         return WindowApp::ProcessFrame(allowSleep);
     }
+
+    bool PastDeadline() const { return std::chrono::steady_clock::now() > mDeadline; }
 
     void Inject(uint32_t message, uint32_t wParam, uint32_t lParam) {
         if (!mPlayingDemo) WindowProc(GetMainWindow(), message, wParam, lParam);
@@ -144,11 +156,11 @@ public:
     std::string mOutFile;
     bool mBox = false;
     Velm::Rect mBoxButton;
-    int mFrames = 0;
     std::vector<std::string> mTrace;
-    uint64_t mStartMs = 0;
+    std::chrono::steady_clock::time_point mDeadline;
     bool mFastForward = false;
     bool mCloseSent = false;
+    int mPlayedLoadingLagMs = 0;
 };
 
 class DemoRunTest : public WindowAppTest {
@@ -159,9 +171,10 @@ protected:
         int updates = 0;
     };
 
-    Outcome Run(const std::string& options, bool fastForward = false, bool box = false) {
+    Outcome Run(const std::string& options, bool fastForward = false, bool box = false, int loadingLagMs = 0) {
         Outcome outcome;
         ScriptApp app(&mSettings, mDir.Path("data.txt"), mDir.Path("out/run.dat"));
+        app.mPlayedLoadingLagMs = loadingLagMs;
         app.mProductName = "VelmDemoRun" + std::to_string(windowtest::ProcessTag()) + "_" + std::to_string(++mRuns);
         app.mRegKey = "VelmTest\\DemoRun";
         app.mProductVersion = "7.1";
@@ -227,6 +240,16 @@ TEST_F(DemoRunTest, PlayedRunSeesTheRecordedAnswersAndEndsByItself) {
     EXPECT_EQ(fast.trace, recorded.trace);
     EXPECT_EQ(fast.calls, recorded.calls);
     EXPECT_EQ(fast.updates, recorded.updates);
+
+    // On a busy machine, where the loading thread gets the processor a second late, at normal
+    // speed and fast-forward alike.
+    for (const bool fastForward : {false, true}) {
+        SCOPED_TRACE(fastForward ? "fast-forward, loading late" : "normal speed, loading late");
+        const Outcome late = Run("-play", fastForward, false, 1000);
+        EXPECT_EQ(late.trace, recorded.trace);
+        EXPECT_EQ(late.calls, recorded.calls);
+        EXPECT_EQ(late.updates, recorded.updates);
+    }
 }
 
 TEST_F(DemoRunTest, FastForwardAcrossABoxClosedByAClickPlaysToTheEnd) {

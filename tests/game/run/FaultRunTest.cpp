@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sound/SoundApi.h"
@@ -94,6 +97,17 @@ size_t ThreadsOfThisProcess() {
     return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
 }
 
+// Whether `done` comes true: a thread told to end leaves the process's list a moment later,
+// longer on a busy machine. The minute only bounds a thread that stays.
+bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 TEST_F(MissingPictureRun, EndsWithAMessageNamingItAndLeavesNoThreadBehind) {
     std::string messages;
     plat::SetMessageBoxHandlerForTests([&messages](const std::string& text, const std::string&, unsigned) {
@@ -103,14 +117,16 @@ TEST_F(MissingPictureRun, EndsWithAMessageNamingItAndLeavesNoThreadBehind) {
     // Twice in one process. The first run also starts what the graphics library keeps for the
     // process; a second game adds no thread to those, and neither leaves the game's sound (its
     // own thread, its refill timer, the audio device's thread) running.
+    const auto noAudioThread = [] { return ThreadsNamed("SDLAudio").empty(); };
     EXPECT_EQ(RunOnce(), 1);
     EXPECT_FALSE(Sound::IsSoundReady());
-    EXPECT_TRUE(ThreadsNamed("SDLAudio").empty());
+    EXPECT_TRUE(Eventually(noAudioThread));
     const size_t afterFirst = ThreadsOfThisProcess();
     EXPECT_EQ(RunOnce(), 1);
     EXPECT_FALSE(Sound::IsSoundReady());
-    EXPECT_TRUE(ThreadsNamed("SDLAudio").empty());
-    EXPECT_EQ(ThreadsOfThisProcess(), afterFirst);
+    EXPECT_TRUE(Eventually(noAudioThread));
+    EXPECT_TRUE(Eventually([afterFirst] { return ThreadsOfThisProcess() <= afterFirst; }))
+            << ThreadsOfThisProcess() << " threads, " << afterFirst << " after the first run";
     plat::SetMessageBoxHandlerForTests(nullptr);
     EXPECT_NE(messages.find("images/game/dialogbox"), std::string::npos) << messages;
 }

@@ -53,15 +53,24 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// One run in a fresh home: recorded into `demo` by the scripted player, or played from it.
-Outcome RunRoad(bool adventure, bool record, const std::string& demo) {
+// One run in a fresh home: recorded into `demo` by the scripted player, or played from it (at
+// normal speed, or fast-forward to the end from the update that ends loading).
+Outcome RunRoad(bool adventure, bool record, const std::string& demo, const runtest::LoadingPace& pace = {},
+                bool fastForward = false) {
     const RunHome home;
     runtest::Watchdog watchdog(600, record ? "a recorded road" : "a played road");
     Outcome outcome;
     runtest::ScriptedPlayer player(adventure);
     {
         PlayerRun run;
-        run.afterLoading = adventure ? runtest::ShortAdventure : runtest::ShortSimple;
+        run.loadingPace = pace;
+        run.afterLoading = [adventure, fastForward](PlayerRun& r) {
+            if (adventure)
+                runtest::ShortAdventure(r);
+            else
+                runtest::ShortSimple(r);
+            if (fastForward) r.FastForwardToTheEnd();
+        };
         run.everyUpdate = runtest::CloseLevelComplete;
         if (record) run.script = [&player](PlayerRun& r) { player(r); };
         outcome.exitCode = run.Run((record ? "-record" : "-play") + std::string(" \"-demofile=") + demo + "\"");
@@ -147,14 +156,64 @@ TEST_P(RecordedRun, KeptDemoStillPlays) {
     ASSERT_EQ(recordedBy, current) << demo << " was recorded by version '" << recordedBy << "' and this build is '"
                                    << current << "': record the demos again with VELM_RECORD_DEMOS=1";
 
-    const Outcome played = RunRoad(Adventure(), false, demo);
-    EXPECT_FALSE(played.timedOut);
-    EXPECT_EQ(played.exitCode, 0);
-    EXPECT_EQ(played.trace, Lines(runtest::ReadBytes(FixturePath(road + ".switches"))));
-    EXPECT_EQ(played.files, FixtureFiles(road));
+    // At normal speed, and fast-forward from the update that ends loading: that update is the
+    // first of a step whose other updates and fractional update the fast-forward runs first, as
+    // at normal speed.
+    for (const bool fastForward : {false, true}) {
+        SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
+        const Outcome played = RunRoad(Adventure(), false, demo, {}, fastForward);
+        EXPECT_FALSE(played.timedOut);
+        EXPECT_EQ(played.exitCode, 0);
+        EXPECT_EQ(played.trace, Lines(runtest::ReadBytes(FixturePath(road + ".switches"))));
+        EXPECT_EQ(played.files, FixtureFiles(road));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RecordedRun, ::testing::Values("simple", "adventure"));
+
+// The simple road recorded on one machine and played on another of another speed.
+struct Machines {
+    const char* id;
+    runtest::LoadingPace recording;
+    runtest::LoadingPace playback;
+};
+
+// A busy machine loads slowly: its recording ends loading hundreds of updates later, and its
+// playback comes to the recorded end of loading before its loading thread has ended. An idle
+// one loads at once: its recording ends loading a few updates after the start (at several
+// updates in turn, so that one of them falls within a step of several updates, where a held
+// update must not move the following fractional updates), and its playback waits for nothing.
+const Machines kMachines[] = {
+        {"RecordedBusyPlayedIdle", {300, 0}, {}},
+        {"RecordedIdleLoadingAtOncePlayedBusy", {0, 0}, {-1, 20}},
+        {"RecordedIdleLoadingIn1PlayedBusy", {1, 0}, {-1, 20}},
+        {"RecordedIdleLoadingIn2PlayedBusy", {2, 0}, {-1, 20}},
+        {"RecordedIdleLoadingIn3PlayedBusy", {3, 0}, {-1, 20}},
+};
+
+class RecordedRunSpeeds : public ::testing::TestWithParam<Machines> {};
+
+TEST_P(RecordedRunSpeeds, PlaysBackTheSameOnAMachineOfAnotherSpeed) {
+    if (!runtest::HaveContent()) GTEST_SKIP() << "no generated content";
+    const RunHome demoFolder;
+    const std::string demo = demoFolder.Root() + "/road.dmo";
+    const Outcome recorded = RunRoad(false, true, demo, GetParam().recording);
+    ASSERT_FALSE(recorded.timedOut);
+    ASSERT_TRUE(recorded.finished) << Joined(recorded.trace);
+    ASSERT_EQ(recorded.exitCode, 0);
+
+    const Outcome played = RunRoad(false, false, demo, GetParam().playback);
+    EXPECT_FALSE(played.timedOut);
+    EXPECT_EQ(played.exitCode, 0);
+    EXPECT_EQ(played.trace, recorded.trace);
+    EXPECT_EQ(played.files, recorded.files);
+}
+
+void PrintTo(const Machines& machines, std::ostream* out) { *out << machines.id; }
+
+std::string MachinesName(const ::testing::TestParamInfo<Machines>& machines) { return machines.param.id; }
+
+INSTANTIATE_TEST_SUITE_P(Machines, RecordedRunSpeeds, ::testing::ValuesIn(kMachines), MachinesName);
 
 // Over the kept player's menu: Exit, the box's Cancel clicked; Exit again, its Ok clicked,
 // and the game ends. Each click waits for the box to rest.
@@ -235,6 +294,98 @@ TEST(RecordedRunFastForward, ABoxClosedByAClickPlaysOnToTheEndOfTheRecording) {
         EXPECT_EQ(played.exitCode, 0);
         EXPECT_EQ(played.trace, recorded.trace);
     }
+}
+
+// A demo damaged after it was written, played: the run ends with "Invalid demo file." where
+// the demo cannot be played on, and the player files are left as they were.
+class DamagedDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!runtest::HaveContent()) GTEST_SKIP() << "no generated content";
+        plat::SetMessageBoxHandlerForTests([this](const std::string& text, const std::string&, unsigned) {
+            mBoxes.push_back(text);
+            return 1;
+        });
+    }
+    void TearDown() override { plat::SetMessageBoxHandlerForTests(nullptr); }
+
+    // Plays `bytes` as a demo; the run must end by itself (the watchdog bounds a hang).
+    void PlayToItsEnd(const std::string& bytes) {
+        const RunHome home;
+        const std::string demo = home.Root() + "/damaged.dmo";
+        runtest::WriteBytes(demo, bytes);
+        runtest::Watchdog watchdog(300, "a damaged demo");
+        PlayerRun run;
+        run.afterLoading = runtest::ShortSimple;
+        run.Run("-play \"-demofile=" + demo + "\"");
+        mUpdates = run.GetUpdateCount();
+        mTimedOut = run.timedOut;
+    }
+
+    std::vector<std::string> mBoxes;
+    int mUpdates = 0;
+    bool mTimedOut = false;
+};
+
+// The kept simple road cut short in the logos: its stream ends long before the recorded run did.
+TEST_F(DamagedDemo, ACutDemoEndsTheRunWithTheMessage) {
+    const std::string kept = runtest::ReadBytes(FixturePath("simple.dmo"));
+    ASSERT_GT(kept.size(), 200u);
+    PlayToItsEnd(kept.substr(0, 130));
+    EXPECT_FALSE(mTimedOut);
+    EXPECT_EQ(mBoxes, std::vector<std::string>{"Invalid demo file."});
+    EXPECT_LT(mUpdates, 400);
+}
+
+// A recording whose loading ends at the update after it began; one flipped bit in an update
+// number (a filler's gap of 15 updates read as 7) puts its end of loading before the loading
+// began, where the played run would wait for ever.
+TEST_F(DamagedDemo, AFlippedUpdateNumberEndsTheRunWithTheMessage) {
+    // Records, noting where in the stream the fillers before the end of loading begin.
+    class Recorder : public PlayerRun {
+    public:
+        void LoadingThreadCompleted() override {
+            fillersBit = mDemoBuffer.GetDataSizeBits();
+            gap = mUpdateCnt - mDemoNextUpdate;
+            PlayerRun::LoadingThreadCompleted();
+        }
+        int fillersBit = 0;
+        int gap = 0;
+    };
+    const RunHome folder;
+    const std::string demo = folder.Root() + "/road.dmo";
+    int fillersBit = 0;
+    int gap = 0;
+    {
+        const RunHome home;
+        runtest::Watchdog watchdog(300, "a recorded start");
+        Recorder recorder;  // writes the demo when it goes
+        recorder.loadingPace.takesUpdates = 0;
+        bool closed = false;
+        recorder.script = [&closed](PlayerRun& r) {
+            if (closed || !r.Shown(Velm::GameScreenId::MainMenu)) return;
+            closed = true;
+            plat::SynthesizeWindowEvent(*r.GetMainWindow(), plat::SyntheticWindowEvent::Close);
+        };
+        ASSERT_EQ(recorder.Run("-record \"-demofile=" + demo + "\""), 0);
+        fillersBit = recorder.fillersBit;
+        gap = recorder.gap;
+    }
+    ASSERT_GT(gap, 15) << "the end of loading follows the start of the run closely";
+    std::string bytes = runtest::ReadBytes(demo);
+    ASSERT_GT(bytes.size() * 8, 29 * 8 + static_cast<size_t>(fillersBit) + 10u * static_cast<size_t>(gap / 15));
+    // The stream follows the header: magic, version, seed, version text, marker block, count.
+    const size_t textLength =
+            static_cast<uint8_t>(bytes[12]) | (static_cast<size_t>(static_cast<uint8_t>(bytes[13])) << 8);
+    const size_t stream = 14 + textLength + 4 + 4 + 4;
+    // Each filler: a gap of 15 in four bits, a 0 bit and the id 31 in five bits.
+    const int lastFiller = fillersBit + 10 * ((gap - 1) / 15 - 1);
+    const int flipped = lastFiller + 3;
+    bytes[stream + static_cast<size_t>(flipped / 8)] ^= static_cast<char>(1 << (flipped % 8));
+
+    PlayToItsEnd(bytes);
+    EXPECT_FALSE(mTimedOut);
+    EXPECT_EQ(mBoxes, std::vector<std::string>{"Invalid demo file."});
 }
 
 // A demo from a build of another version is refused with the reader's message naming the

@@ -154,6 +154,18 @@ inline void PlantKeptPlayer(const RunHome& home) {
     for (const auto& [name, bytes] : KeptPlayer()) WriteBytes(home.DataFolder() + "/" + name, bytes);
 }
 
+// How the loading thread keeps pace with the main loop, to play a machine of another speed:
+// by default as this machine goes. The loop waits for the thread in real time where it must, so
+// the run is the same however busy the machine is.
+struct LoadingPace {
+    // At least 0: the loading ends at the update that many updates after its start (the thread
+    // waits for the loop, or the loop for the thread), as on a machine of that loading speed.
+    int takesUpdates = -1;
+    // Above 0: a played demo that has come to the end of loading holds still for that many
+    // frames before the loading thread may end, as on a machine busier than the recording one.
+    int lagsFrames = 0;
+};
+
 // The real game on the virtual clock, stepped by its own main loop. The script (when
 // recording or running live) looks at the game after each update and answers with input
 // through the window procedure; a played demo gives its input back by itself. Every switch of
@@ -193,11 +205,30 @@ public:
         mClock->Advance(1);
         // Virtual time flies while the loading thread waits for the processor: leave it some.
         if (mLoadingThreadStarted.load() && !mLoadingThreadCompleted.load()) std::this_thread::yield();
+        if (loadingPace.lagsFrames > 0 && mPlayingDemo && mDemoLoadingComplete && !mLoadingReleased.load() &&
+            ++mFramesHeldForLoading >= loadingPace.lagsFrames)
+            mLoadingReleased = true;
         return GameApp::ProcessFrame(allowSleep);
+    }
+
+    void LoadingThreadProc() override {
+        GameApp::LoadingThreadProc();
+        mLoadingWorkDone = true;
+        if (loadingPace.takesUpdates < 0 && !(loadingPace.lagsFrames > 0 && mPlayingDemo)) return;
+        WaitFor(mLoadingReleased);
     }
 
     void UpdateFrames() override {
         GameApp::UpdateFrames();
+        if (loadingPace.takesUpdates >= 0 && mLoadingThreadStarted.load() && !mLoadingReleased.load()) {
+            if (mLoadingStartUpdate < 0) mLoadingStartUpdate = GetUpdateCount();
+            if (GetUpdateCount() >= mLoadingStartUpdate + loadingPace.takesUpdates) {
+                // The next update takes in the end of loading.
+                WaitFor(mLoadingWorkDone);
+                mLoadingReleased = true;
+                WaitFor(mLoadingThreadCompleted);
+            }
+        }
         if (switchCode != mLastSwitch) {
             mLastSwitch = switchCode;
             if (switchCode != 0) trace.push_back(std::to_string(GetUpdateCount()) + ":" + std::to_string(switchCode));
@@ -250,13 +281,24 @@ public:
     Script everyUpdate;
     std::vector<std::string> trace;
     bool timedOut = false;
+    LoadingPace loadingPace;
 
 private:
+    // Real time, for the other thread; the watchdog of the test bounds a hang. A shutdown (the
+    // run's own limit) ends the wait.
+    void WaitFor(const std::atomic<bool>& flag) const {
+        while (!flag.load() && !IsShutdown()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     plat::VirtualClock* mClock = nullptr;
     uint64_t mLimitMs = 0;
     uint64_t mStartMs = 0;
     int mLastSwitch = 0;
     bool mSetUpDone = false;
+    std::atomic<bool> mLoadingWorkDone{false};
+    std::atomic<bool> mLoadingReleased{false};
+    int mLoadingStartUpdate = -1;
+    int mFramesHeldForLoading = 0;
 };
 
 }  // namespace runtest
