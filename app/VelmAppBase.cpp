@@ -17,6 +17,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/FaultHandler.h"
 #include "platform/Folders.h"
+#include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 #include "resources/ImageLib.h"
@@ -89,6 +90,9 @@ VelmAppBase::VelmAppBase() {
     SetImageHost(this);
 
     gVelmAppBase.store(this);
+    // A message box ended from outside (its display went away, or an end signal came) ends
+    // the run after its last saves.
+    plat::SetBoxEndedFromOutsideHandler([this] { EndFromOutside(); });
     mDemoDialogHost = MakeDemoDialogHost();
     SetDemoDialogHost(mDemoDialogHost.get());
     mPrimaryThreadId = plat::CurrentThreadId();
@@ -137,7 +141,7 @@ VelmAppBase::~VelmAppBase() {
 
     if (WidgetApp::Get() == mWidgetBridge.get()) WidgetApp::Set(nullptr);
     VelmAppBase* self = this;
-    gVelmAppBase.compare_exchange_strong(self, nullptr);
+    if (gVelmAppBase.compare_exchange_strong(self, nullptr)) plat::SetBoxEndedFromOutsideHandler(nullptr);
     if (GetDemoDialogHost() == mDemoDialogHost.get()) SetDemoDialogHost(nullptr);
     WriteDemoFile();
 
@@ -157,6 +161,25 @@ void VelmAppBase::RestoreDisplayAndExit(int code) {
     mShutdown.store(true);
     std::fflush(nullptr);
     std::_Exit(code);
+}
+
+bool VelmAppBase::SaveAtExit() { return true; }
+
+void VelmAppBase::EndFromOutside() {
+    if (!IsMainThread()) {
+        // The main thread makes the saves on its next frame; this thread, whose box has no
+        // answer to give, waits for the end.
+        mEndFromOutsideRequested.store(true);
+        for (;;) plat::SleepMs(1000);
+    }
+    // A box shown by the saves themselves ends without them.
+    static bool ending = false;
+    if (ending) RestoreDisplayAndExit(plat::kBoxEndedFromOutsideExitCode);
+    ending = true;
+    mExitLoops.store(true);
+    if (mReadFromRegistry) WriteToRegistry();
+    const bool saved = SaveAtExit();
+    RestoreDisplayAndExit(saved ? plat::kBoxEndedFromOutsideExitCode : kSaveFailedExitCode);
 }
 
 void VelmAppBase::Init() {
