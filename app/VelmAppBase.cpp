@@ -176,10 +176,13 @@ void VelmAppBase::EndFromOutside() {
     static bool ending = false;
     if (ending) RestoreDisplayAndExit(plat::kBoxEndedFromOutsideExitCode);
     ending = true;
+    RestoreDisplayAndExit(SaveAtEndFromOutside());
+}
+
+int VelmAppBase::SaveAtEndFromOutside() {
     mExitLoops.store(true);
     if (mReadFromRegistry) WriteToRegistry();
-    const bool saved = SaveAtExit();
-    RestoreDisplayAndExit(saved ? plat::kBoxEndedFromOutsideExitCode : kSaveFailedExitCode);
+    return SaveAtExit() ? plat::kBoxEndedFromOutsideExitCode : kSaveFailedExitCode;
 }
 
 void VelmAppBase::Init() {

@@ -178,11 +178,14 @@ public:
     // when one failed. Base: none.
     virtual bool SaveAtExit();
     // A message box was ended from outside (its display went away, or SIGTERM, SIGINT or
-    // SIGHUP came while it was open) and its text is on stderr: the main thread writes the
-    // settings and makes SaveAtExit, and the program ends with plat::kBoxEndedFromOutsideExitCode
-    // (kSaveFailedExitCode when a save failed), without its exit handlers. Called on another
-    // thread, it leaves that to the main thread's next frame and never returns.
+    // SIGHUP came while it was open) and its text is on stderr: the main thread makes
+    // SaveAtEndFromOutside and the program ends with its code, without its exit handlers.
+    // Called on another thread, it leaves that to the main thread's next frame and never
+    // returns.
     [[noreturn]] void EndFromOutside();
+    // Stops the loops, writes the settings and makes SaveAtExit; the exit code of the end:
+    // plat::kBoxEndedFromOutsideExitCode, or kSaveFailedExitCode when a save failed.
+    int SaveAtEndFromOutside();
 
     // ---- Registry settings (the platform settings store) ----
     bool RegistryWrite(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);

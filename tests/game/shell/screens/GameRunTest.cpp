@@ -23,6 +23,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Settings.h"
 #include "platform/WindowMessages.h"
+#include "resources/base/Paths.h"
 #include "tests/game/shell/screens/GameAppTestSupport.h"
 #include "widgets/WidgetManager.h"
 
@@ -59,10 +60,19 @@ enum class OnTitle {
     Close,
 };
 
+// What a watched run does once the main menu is up, before it closes.
+enum class OnMainMenu {
+    Nothing,
+    // A player joins, then the run makes the saves of an end from outside (a message box whose
+    // display went away, or an end signal while it was open).
+    EndFromOutside,
+};
+
 // The real game, watched update by update; it closes itself once the main menu is up.
 class WatchedGame : public GameApp {
 public:
-    explicit WatchedGame(OnTitle onTitle = OnTitle::Nothing) : mOnTitle(onTitle) {
+    explicit WatchedGame(OnTitle onTitle = OnTitle::Nothing, OnMainMenu onMainMenu = OnMainMenu::Nothing)
+            : mOnTitle(onTitle), mOnMainMenu(onMainMenu) {
         mOnlyAllowOneCopyToRun = false;  // other tests may run a game at the same time
         mStartMs = plat::NowMs();
     }
@@ -97,6 +107,14 @@ public:
         }
         if (shown(GetScreen(GameScreenId::MainMenu)) && saveBox == nullptr) {
             Stage("main menu");
+            if (mOnMainMenu == OnMainMenu::EndFromOutside && endFromOutsideCode < 0) {
+                ProfileManager_t::Instance()->AddProfile(std::make_unique<Profile_t>("Ann", 0.5f, 0.4f));
+                endFromOutsideCode = SaveAtEndFromOutside();
+                // What is on disk when the end's saves are done (the process would end here).
+                ProfileManager_t players;
+                players.Load(Velm::GetAppDataFolder() + "users.dat");
+                playerSavedAtEnd = players.HasProfile("Ann");
+            }
             Close();
         }
         // A run that never gets there is a failure, not a hang: two minutes.
@@ -128,6 +146,8 @@ public:
     std::vector<std::string> stages;
     double titleProgressAtEnd = 0.0;
     int saveBoxesTold = 0;
+    int endFromOutsideCode = -1;
+    bool playerSavedAtEnd = false;
 
 private:
     // The window's close button, as the window would report it, once.
@@ -138,6 +158,7 @@ private:
     }
 
     OnTitle mOnTitle;
+    OnMainMenu mOnMainMenu;
     uint64_t mStartMs = 0;
     std::atomic<bool> mCloseSent{false};
     bool mLogosClicked = false;
@@ -151,6 +172,8 @@ struct RunResult {
     bool loadingFailed = true;
     bool screensBuilt = false;
     int saveBoxesTold = 0;
+    int endFromOutsideCode = -1;
+    bool playerSavedAtEnd = false;
 };
 
 // Runs the game on the generated content in the test's user folders.
@@ -167,7 +190,7 @@ int RunProgram(const std::string& prefix, const std::string& content, const std:
     return code;
 }
 
-RunResult RunWatchedGame(OnTitle onTitle) {
+RunResult RunWatchedGame(OnTitle onTitle, OnMainMenu onMainMenu = OnMainMenu::Nothing) {
     const std::string previous = plat::CurrentDirectory();
     GameApp::SetContentFolder(kContent + "/");
     RunResult result;
@@ -175,7 +198,7 @@ RunResult RunWatchedGame(OnTitle onTitle) {
     // first test that used it).
     plat::Settings settings(plat::Settings::DefaultPath());
     {
-        WatchedGame game(onTitle);
+        WatchedGame game(onTitle, onMainMenu);
         game.SetSettingsStore(&settings);
         result.exitCode = Velm::RunGameApp(game, "\"tiles\"");
         result.stages = game.stages;
@@ -183,6 +206,8 @@ RunResult RunWatchedGame(OnTitle onTitle) {
         result.loadingFailed = game.IsLoadingFailed();
         result.screensBuilt = game.AreScreensBuilt();
         result.saveBoxesTold = game.saveBoxesTold;
+        result.endFromOutsideCode = game.endFromOutsideCode;
+        result.playerSavedAtEnd = game.playerSavedAtEnd;
     }
     GameApp::SetContentFolder("");
     plat::SetCurrentFolder(previous);
@@ -223,6 +248,16 @@ TEST(GameRunTest, QuittingOnTheTitleScreenEndsWithCodeZero) {
     EXPECT_FALSE(run.loadingFailed);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(folders.DataFolder() + "/users.dat"));
+}
+
+// A message box ended from outside ends the run at once, with code 3, but only after the run's
+// last saves: the player who joined since the start is on disk.
+TEST(GameRunTest, AnEndFromOutsideMakesTheRunsLastSaves) {
+    if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
+    UserFolders folders;
+    const RunResult run = RunWatchedGame(OnTitle::Nothing, OnMainMenu::EndFromOutside);
+    EXPECT_EQ(run.endFromOutsideCode, 3);
+    EXPECT_TRUE(run.playerSavedAtEnd);
 }
 
 // A run whose saves fail (a regular file where the data or the settings folder must be, which
