@@ -36,10 +36,6 @@ namespace {
 
 std::atomic<VelmAppBase*> gVelmAppBase{nullptr};
 
-// How long a second start waits for the running copy to answer its knock: the copy answers
-// from its main loop, which may still be busy with its own start.
-constexpr int kAlreadyRunningAnswerMs = 3000;
-
 }  // namespace
 
 VelmAppBase* VelmAppBase::GetApp() { return gVelmAppBase.load(); }
@@ -208,8 +204,9 @@ void VelmAppBase::Init() {
 
     InitResourcePack();
 
-    // One copy per user: a second start knocks on the first and leaves.
-    mSingleInstance.reset(new plat::SingleInstance(mProductName));
+    // One copy per data folder: a second start knocks on the first and leaves.
+    if (!GetAppDataFolder().empty()) MakeFolders(GetAppDataFolder());
+    mSingleInstance.reset(new plat::SingleInstance(GetAppDataFolder()));
     if (!mSingleInstance->IsFirst()) HandleAlreadyRunning();
 
     mRandSeed = Tick();
@@ -326,12 +323,15 @@ void VelmAppBase::Shutdown() {
 bool VelmAppBase::HandleAlreadyRunning() {
     if (mOnlyAllowOneCopyToRun) {
         // A running copy that answers brings its window to the front: nothing more to do here.
-        if (mSingleInstance && mSingleInstance->KnockOnFirst(kAlreadyRunningAnswerMs)) RestoreDisplayAndExit(0);
-        // The copy holding the name does not answer: it is stopped, or its main loop waits on a
-        // window of its own (a crash report). This start says so rather than vanish.
+        // The copy answers from its main loop, which may still be busy with its own start.
+        if (mSingleInstance && mSingleInstance->KnockOnFirst(plat::SingleInstance::kAnswerWaitMs))
+            RestoreDisplayAndExit(0);
+        // The copy holding the data folder does not answer: it is stopped, or its main loop
+        // waits on a window of its own (a crash report, a question at its start). This start
+        // says so rather than vanish.
         const std::string text =
-                "The game is already running, but it does not answer (it may be stopped, or showing a crash "
-                "report). Close it, then start the game again.";
+                "The game is already running, but it does not answer (it may be stopped, showing a crash "
+                "report, or waiting on a question at its start). Close it, then start the game again.";
         // Without a display the box itself goes to stderr.
         if (plat::CanShowButtonBox()) {
             std::fprintf(stderr, "%s\n", text.c_str());

@@ -352,7 +352,6 @@ TEST(GameRunTest, WithoutADisplayTheProgramSaysWhyAndEnds) {
         const int code =
                 RunProgram(std::string("exec timeout 120 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY ") + c.display + " ",
                            kContent, work / "out.txt", &text);
-        if (code == 0 && text.empty()) GTEST_SKIP() << "another copy of the game is running";
         EXPECT_EQ(code, 1) << text;
         EXPECT_NE(text.find(std::string("The game's window could not be opened: video: ") + c.reason),
                   std::string::npos)
@@ -365,8 +364,6 @@ TEST(GameRunTest, TheProgramEndsWithCodeOneAndNamesTheMissingManifest) {
     UserFolders folders;
     std::string text;
     const int code = RunProgram("", empty.Path(), empty / "out.txt", &text);
-    // One copy per user: a second start knocks on the running one and leaves quietly.
-    if (code == 0 && text.empty()) GTEST_SKIP() << "another copy of the game is running";
     EXPECT_EQ(code, 1);
     EXPECT_NE(text.find("properties\\resources.xml"), std::string::npos) << text;
     // The display's debug lines went to the log, not to the terminal.
@@ -390,29 +387,33 @@ std::string ReadText(const std::string& path) {
 
 // The shell script of a second start beside a first copy of the program. Arguments: work folder,
 // program, content folder, the first copy's log. The first runs headless until its log shows
-// that the game is loaded (two minutes at most); a second start runs beside it as it runs, and
-// another once it is stopped (SIGSTOP, as a debugger or a stuck crash report leaves it). Writes
-// "<run>.txt" and "<run>.code" for the runs "answered" and "stopped", the log as it was before
-// each of them ("before-<run>.log") and after it ("after-<run>.log"), and "first-gone" when the
-// first copy ended on its own.
+// that the game is loaded (two minutes at most); a second start runs beside it as it runs, one
+// whose data home is a symbolic link to the first one's, and another once the first is stopped
+// (SIGSTOP, as a debugger or a stuck crash report leaves it). A second start that runs on
+// instead of leaving is stopped after five minutes. Writes "<run>.txt" and "<run>.code" for the
+// runs "answered", "linked" and "stopped", the log as it was before each of them
+// ("before-<run>.log") and after it ("after-<run>.log"), and "first-gone" when the first copy
+// ended on its own.
 const char* const kSecondStartScript =
         "work=$1; tiles=$2; content=$3; log=$4; "
         "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/first.txt\" 2>&1 & first=$!; "
         "for i in $(seq 1200); do grep -q 'Resource Loading Time' \"$log\" 2>/dev/null && break; "
         "kill -0 $first 2>/dev/null || break; sleep 0.1; done; "
         "second() { cp \"$log\" \"$work/before-$1.log\"; "
-        "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/$1.txt\" 2>&1; echo $? >\"$work/$1.code\"; "
-        "cp \"$log\" \"$work/after-$1.log\"; }; "
+        "timeout 300 \"$tiles\" -windowed \"-changedir=$content\" >\"$work/$1.txt\" 2>&1; "
+        "echo $? >\"$work/$1.code\"; cp \"$log\" \"$work/after-$1.log\"; }; "
         "second answered; "
+        "ln -s \"$XDG_DATA_HOME\" \"$work/linked-data\"; XDG_DATA_HOME=$work/linked-data second linked; "
         "kill -0 $first 2>/dev/null || touch \"$work/first-gone\"; "
         "kill -STOP $first; second stopped; kill -CONT $first; "
         "kill -KILL $first; { wait $first; } 2>/dev/null; exit 0";
 
 }  // namespace
 
-// One copy per user. A second start beside a first copy that answers leaves at once with code
-// 0 (the first comes to the front); beside a first copy that is stopped it says that the game
-// is already running and ends with code 1. Neither empties nor writes the first copy's log.
+// One copy per data folder. A second start beside a first copy that answers leaves with code 0
+// (the first comes to the front), also when it names the data folder through a symbolic link;
+// beside a first copy that is stopped it says that the game is already running and ends with
+// code 1. None empties or writes the first copy's log.
 TEST(GameRunTest, ASecondStartBesideARunningOrStoppedFirstLeavesItsLogAlone) {
     if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
     velmtest::TempDir work;
@@ -425,15 +426,18 @@ TEST(GameRunTest, ASecondStartBesideARunningOrStoppedFirstLeavesItsLogAlone) {
     const std::string loaded = ReadText(work / "before-answered.log");
     ASSERT_NE(loaded.find("Resource Loading Time"), std::string::npos) << loaded << ReadText(work / "first.txt");
 
-    const std::string answered = ReadText(work / "answered.txt");
-    EXPECT_EQ(ReadText(work / "answered.code"), "0\n") << answered;
-    EXPECT_EQ(answered.find("already running"), std::string::npos) << answered;
+    for (const char* run : {"answered", "linked"}) {
+        SCOPED_TRACE(run);
+        const std::string text = ReadText(work / (std::string(run) + ".txt"));
+        EXPECT_EQ(ReadText(work / (std::string(run) + ".code")), "0\n") << text;
+        EXPECT_EQ(text.find("already running"), std::string::npos) << text;
+    }
 
     const std::string stopped = ReadText(work / "stopped.txt");
     EXPECT_EQ(ReadText(work / "stopped.code"), "1\n") << stopped;
     EXPECT_NE(stopped.find("The game is already running, but it does not answer"), std::string::npos) << stopped;
 
-    for (const char* run : {"answered", "stopped"}) {
+    for (const char* run : {"answered", "linked", "stopped"}) {
         SCOPED_TRACE(run);
         const std::string before = ReadText(work / (std::string("before-") + run + ".log"));
         const std::string after = ReadText(work / (std::string("after-") + run + ".log"));
