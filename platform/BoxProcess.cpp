@@ -170,19 +170,20 @@ const char* SignalName(int sig) {
 
 // A pipe whose ends close with it.
 struct Pipe {
-    int read = -1;
-    int write = -1;
+    int in = -1;   // the end to read from
+    int out = -1;  // the end to write to
     Pipe() {
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;
-        read = fds[0];
-        write = fds[1];
+        // Neither a signal handler nor the helper may block on a full pipe.
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        in = fds[0];
+        out = fds[1];
     }
     ~Pipe() {
-        if (read >= 0) close(read);
-        if (write >= 0) close(write);
+        if (in >= 0) close(in);
+        if (out >= 0) close(out);
     }
-    bool Made() const { return read >= 0; }
+    bool Made() const { return in >= 0; }
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;
 };
@@ -201,8 +202,8 @@ class BoxWatch {
 public:
     explicit BoxWatch(bool watchDisplay) : mWatchDisplay(watchDisplay) {
         if (!mSignals.Made() || !mReports.Made()) return;
-        gSignalPipe.store(mSignals.write);
-        gHelperReport.store(mReports.write);
+        gSignalPipe.store(mSignals.out);
+        gHelperReport.store(mReports.out);
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = OnEndSignal;
@@ -244,7 +245,7 @@ private:
                 kill(mHelper, SIGKILL);
                 mHelperEnded = true;
             }
-            pollfd wait[2] = {{mSignals.read, POLLIN, 0}, {mReports.read, POLLIN, 0}};
+            pollfd wait[2] = {{mSignals.in, POLLIN, 0}, {mReports.in, POLLIN, 0}};
             if (poll(wait, 2, kDisplayCheckMs) <= 0) continue;
             if (wait[0].revents != 0) stop = ReadSignals();
             if (wait[1].revents != 0) ReadReports();
@@ -254,10 +255,10 @@ private:
     // The end signals that came; true when the stop mark (0) was among them.
     bool ReadSignals() {
         bool stop = false;
-        pollfd ready = {mSignals.read, POLLIN, 0};
+        pollfd ready = {mSignals.in, POLLIN, 0};
         while (poll(&ready, 1, 0) == 1) {
             unsigned char numbers[16];
-            const ssize_t count = read(mSignals.read, numbers, sizeof numbers);
+            const ssize_t count = read(mSignals.in, numbers, sizeof numbers);
             if (count <= 0) break;
             for (ssize_t i = 0; i < count; ++i) {
                 if (numbers[i] == 0) {
@@ -273,10 +274,10 @@ private:
     // The helper's pid first, then kLostDisplay when the X library ends it.
     void ReadReports() {
         for (;;) {
-            pollfd ready = {mReports.read, POLLIN, 0};
+            pollfd ready = {mReports.in, POLLIN, 0};
             if (poll(&ready, 1, 0) != 1) return;
             char bytes[64];
-            const ssize_t count = read(mReports.read, bytes, sizeof bytes);
+            const ssize_t count = read(mReports.in, bytes, sizeof bytes);
             if (count <= 0) return;
             for (ssize_t i = 0; i < count; ++i) {
                 if (mPidBytes < sizeof mHelper) {
@@ -291,7 +292,7 @@ private:
     void Stop() {
         if (!mThread.joinable()) return;
         const unsigned char stop = 0;
-        WriteAll(mSignals.write, &stop, 1);
+        WriteAll(mSignals.out, &stop, 1);
         mThread.join();
         for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &mPrevious[i], nullptr);
         gSignalPipe.store(-1);

@@ -431,6 +431,8 @@ TEST(GameRunTest, ASecondStartBesideARunningOrStoppedFirstLeavesItsLogAlone) {
         const std::string text = ReadText(work / (std::string(run) + ".txt"));
         EXPECT_EQ(ReadText(work / (std::string(run) + ".code")), "0\n") << text;
         EXPECT_EQ(text.find("already running"), std::string::npos) << text;
+        // It left without loading a game of its own beside the first.
+        EXPECT_EQ(text.find("Resource Loading Time"), std::string::npos) << text;
     }
 
     const std::string stopped = ReadText(work / "stopped.txt");
