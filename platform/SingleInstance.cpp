@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -35,24 +36,41 @@ constexpr int kLookMs = 100;
 
 enum class FirstState { Runs, Stopped, Gone };
 
-pid_t ReadPid(const std::string& path) {
-    char text[32] = {};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    const ssize_t count = read(fd, text, sizeof text - 1);
-    close(fd);
-    return count > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
+// The process that took the flock() lock on the file or folder `identity` names, as the
+// kernel lists it; 0 when it is not listed.
+pid_t LockHolder(const struct stat& identity) {
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return 0;
+    pid_t holder = 0;
+    char line[256];
+    // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"; a waiter's line has
+    // "->" after the number.
+    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = {};
+        int pid = 0;
+        unsigned int devMajor = 0;
+        unsigned int devMinor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*d: %15s %*s %*s %d %x:%x:%llu", kind, &pid, &devMajor, &devMinor, &inode) == 5 &&
+            std::strcmp(kind, "FLOCK") == 0 && devMajor == major(identity.st_dev) &&
+            devMinor == minor(identity.st_dev) && inode == identity.st_ino)
+            holder = static_cast<pid_t>(pid);
+    }
+    std::fclose(locks);
+    return holder;
 }
 
-// Gone once nobody holds the lock any more; stopped when its process (as far as this process
-// can see it) is stopped by a signal or a debugger.
-FirstState StateOfFirst(const std::string& lockPath) {
-    const int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+// Gone once nobody holds the folder's lock any more; stopped when the process that holds it
+// (as far as this process can see it) is stopped by a signal or a debugger.
+FirstState StateOfFirst(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return FirstState::Gone;
     const bool free = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    struct stat identity;
+    const bool known = fstat(fd, &identity) == 0;
     close(fd);
     if (free) return FirstState::Gone;
-    const pid_t pid = ReadPid(lockPath);
+    const pid_t pid = known ? LockHolder(identity) : 0;
     if (pid <= 0) return FirstState::Runs;
     std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
     if (stat == nullptr) return FirstState::Runs;
@@ -77,18 +95,15 @@ SingleInstance::SingleInstance(const std::string& dataFolder) {
     std::snprintf(tag, sizeof tag, "%llx-%llx", static_cast<unsigned long long>(identity.st_dev),
                   static_cast<unsigned long long>(identity.st_ino));
     mName = "velm-instance/" + std::to_string(getuid()) + "/" + tag;
-    mLockPath = folder + kLockFileName;
+    mFolder = folder;
 
+    // The lock is the folder's own (flock on the folder), so nothing is added to it.
     bool locked = false;
-    const int lockFd = open(mLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int lockFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lockFd >= 0) {
         if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
             locked = true;
             mLockFd = lockFd;
-            const std::string pid = std::to_string(getpid()) + "\n";
-            // The pid only lets a second start see whether this one is stopped: a failed
-            // write is no fault.
-            if (ftruncate(lockFd, 0) == 0) (void)!pwrite(lockFd, pid.data(), pid.size(), 0);
         } else {
             const bool held = errno == EWOULDBLOCK;
             close(lockFd);
@@ -153,7 +168,7 @@ bool SingleInstance::KnockOnFirst(int maxWaitMs) {
                 }
                 continue;
             }
-            if (left.count() <= 0 || mLockPath.empty() || StateOfFirst(mLockPath) != FirstState::Runs) break;
+            if (left.count() <= 0 || StateOfFirst(mFolder) != FirstState::Runs) break;
         }
     }
     close(fd);

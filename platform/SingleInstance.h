@@ -1,9 +1,9 @@
 #pragma once
 
 // One running instance per data folder (what the named mutex and the broadcast notify message
-// were): the player files live there. The first instance holds a lock on a file in the folder
-// itself (kLockFileName, its pid inside), so the folder counts however its path is written (a
-// symbolic link, "./" in it); and it owns an abstract UNIX socket named after the user and the
+// were): the player files live there. The first instance holds a lock on the folder itself
+// (flock), so the folder counts however its path is written (a symbolic link, "./" in it) and
+// nothing is added to it; and it owns an abstract UNIX socket named after the user and the
 // folder's identity (device and inode). A later start finds the lock held, knocks on the
 // socket and waits for the answer while the first one's process runs and is not stopped. The
 // first instance polls for knocks from its main loop, answers each (and, for example, brings
@@ -17,7 +17,6 @@ namespace plat {
 
 class SingleInstance {
 public:
-    static constexpr const char* kLockFileName = "instance.lock";
     // How long a second start waits at most for the answer of a first one that runs: a wait a
     // person accepts at a start, which a first busy with its own start on a loaded machine
     // answers within.
@@ -43,10 +42,10 @@ public:
     bool PollKnock();
 
 private:
-    std::string mLockPath;
-    std::string mName;  // abstract socket name, without the leading NUL
-    int mLockFd = -1;   // the locked file while we are the first instance
-    int mFd = -1;       // our bound socket while we are the first instance
+    std::string mFolder;  // with a trailing '/'; empty when there is none
+    std::string mName;    // abstract socket name, without the leading NUL
+    int mLockFd = -1;     // the locked folder while we are the first instance
+    int mFd = -1;         // our bound socket while we are the first instance
     bool mFirst = true;
 };
 

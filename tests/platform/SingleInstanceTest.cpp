@@ -7,14 +7,14 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/Files.h"
 #include "tests/platform/TempDir.h"
-#include "tests/platform/XvfbScreen.h"
 
 namespace {
 
@@ -107,22 +107,26 @@ TEST(SingleInstanceTest, AFirstThatDoesNotAnswerLeavesTheKnockUnanswered) {
 // A first instance whose process is stopped (SIGSTOP, a debugger) cannot answer: the second
 // start does not wait for it.
 TEST(SingleInstanceTest, ASecondStartDoesNotWaitForAStoppedFirst) {
-    if (!velmtest::FindOnPath("flock")) GTEST_SKIP() << "flock is not installed";
     velmtest::TempDir folder;
-    // The first: a shell that holds the folder's lock, its pid inside, and stops itself.
-    const std::string script = std::string("exec 9>\"$1/") + plat::SingleInstance::kLockFileName +
-                               "\" && flock -n 9 && echo $$ >&9 && kill -STOP $$";
+    // The first: a process that holds the folder's lock and stops itself (only calls that are
+    // safe in a copy of a process with threads, until it stops).
+    const std::string path = folder.Path();
     const pid_t first = fork();
     if (first == 0) {
-        execl("/bin/sh", "sh", "-c", script.c_str(), "first", folder.Path().c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        // A process group of its own, which the end of this one's group leader does not orphan
+        // (that would wake and end it).
+        setpgid(0, 0);
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
     }
     ASSERT_GT(first, 0);
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
     ASSERT_TRUE(WIFSTOPPED(status)) << "the first did not take the lock: " << status;
 
-    plat::SingleInstance second(folder.Path());
+    plat::SingleInstance second(path);
     EXPECT_FALSE(second.IsFirst());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(second.KnockOnFirst(120000));
@@ -133,8 +137,8 @@ TEST(SingleInstanceTest, ASecondStartDoesNotWaitForAStoppedFirst) {
 }
 
 // The folder counts, not the way its path is written: a symbolic link to it, "./" in its path
-// or a trailing separator name the same folder, and the start's clean-up of temporary files
-// leaves the lock alone. Another folder is another instance.
+// or a trailing separator name the same folder, and nothing in the folder holds the lock for
+// the start's clean-up of temporary files to take away. Another folder is another instance.
 TEST(SingleInstanceTest, OneFolderIsOneInstanceHoweverItsPathIsWritten) {
     velmtest::TempDir work;
     std::filesystem::create_directories(work / "data");
@@ -142,7 +146,7 @@ TEST(SingleInstanceTest, OneFolderIsOneInstanceHoweverItsPathIsWritten) {
     std::filesystem::create_directory_symlink(work / "data", work / "link");
     plat::SingleInstance first(work / "data");
     ASSERT_TRUE(first.IsFirst());
-    plat::RemoveStaleTemporaryFiles(work / "data/");
+    EXPECT_TRUE(std::filesystem::is_empty(work / "data"));
     for (const std::string& spelling : {work / "link", work / "./data", work / "data/", work / "link/../data"}) {
         SCOPED_TRACE(spelling);
         plat::SingleInstance second(spelling);
