@@ -348,14 +348,14 @@ void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler) {
 }
 
 int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
-    std::lock_guard<std::mutex> lock(gBoxMutex);
     static std::once_flag forkHandler;
     std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, OnForkInChild); });
-    // Only a display that is there when the box opens can go away.
-    const bool watchDisplay = !DisplayIsGone();
     int result = -1;
     OutsideEnd end;
     {
+        std::lock_guard<std::mutex> lock(gBoxMutex);
+        // Only a display that is there when the box opens can go away.
+        const bool watchDisplay = !DisplayIsGone();
         BoxWatch watch(watchDisplay);
         gBoxThread = pthread_self();
         gBoxOwner.store(getpid());
@@ -364,6 +364,7 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
         gBoxOpen.store(false);
         end = watch.Finish(result == 0);
     }
+    // Outside the lock: the last saves may show a box of their own.
     if (end.Happened()) EndFromOutside(data, end);
     return result;
 }
