@@ -127,7 +127,8 @@ public:
     // the main loop has acted on it (the window's close goes through the deferred queue).
     void LoadingThreadProc() override {
         if (mOnTitle == OnTitle::Close) {
-            for (int ms = 0; ms < 20000 && !(mCloseSent.load() && IsShutdown()); ++ms) plat::SleepMs(1);
+            // Two minutes at most bound a hang; the loop looks every millisecond.
+            for (int ms = 0; ms < 120000 && !(mCloseSent.load() && IsShutdown()); ++ms) plat::SleepMs(1);
         }
         GameApp::LoadingThreadProc();
     }
