@@ -17,6 +17,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/FaultHandler.h"
 #include "platform/Folders.h"
+#include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 #include "resources/ImageLib.h"
@@ -34,10 +35,6 @@ namespace Velm {
 namespace {
 
 std::atomic<VelmAppBase*> gVelmAppBase{nullptr};
-
-// How long a second start waits for the running copy to answer its knock: the copy answers
-// from its main loop, which may still be busy with its own start.
-constexpr int kAlreadyRunningAnswerMs = 3000;
 
 }  // namespace
 
@@ -89,6 +86,9 @@ VelmAppBase::VelmAppBase() {
     SetImageHost(this);
 
     gVelmAppBase.store(this);
+    // A message box ended from outside (its display went away, or an end signal came) ends
+    // the run after its last saves.
+    plat::SetBoxEndedFromOutsideHandler([this] { EndFromOutside(); });
     mDemoDialogHost = MakeDemoDialogHost();
     SetDemoDialogHost(mDemoDialogHost.get());
     mPrimaryThreadId = plat::CurrentThreadId();
@@ -137,7 +137,7 @@ VelmAppBase::~VelmAppBase() {
 
     if (WidgetApp::Get() == mWidgetBridge.get()) WidgetApp::Set(nullptr);
     VelmAppBase* self = this;
-    gVelmAppBase.compare_exchange_strong(self, nullptr);
+    if (gVelmAppBase.compare_exchange_strong(self, nullptr)) plat::SetBoxEndedFromOutsideHandler(nullptr);
     if (GetDemoDialogHost() == mDemoDialogHost.get()) SetDemoDialogHost(nullptr);
     WriteDemoFile();
 
@@ -157,6 +157,28 @@ void VelmAppBase::RestoreDisplayAndExit(int code) {
     mShutdown.store(true);
     std::fflush(nullptr);
     std::_Exit(code);
+}
+
+bool VelmAppBase::SaveAtExit() { return true; }
+
+void VelmAppBase::EndFromOutside() {
+    if (!IsMainThread()) {
+        // The main thread makes the saves on its next frame; this thread, whose box has no
+        // answer to give, waits for the end.
+        mEndFromOutsideRequested.store(true);
+        for (;;) plat::SleepMs(1000);
+    }
+    // A box shown by the saves themselves ends without them.
+    static bool ending = false;
+    if (ending) RestoreDisplayAndExit(plat::kBoxEndedFromOutsideExitCode);
+    ending = true;
+    RestoreDisplayAndExit(SaveAtEndFromOutside());
+}
+
+int VelmAppBase::SaveAtEndFromOutside() {
+    mExitLoops.store(true);
+    if (mReadFromRegistry) WriteToRegistry();
+    return SaveAtExit() ? plat::kBoxEndedFromOutsideExitCode : kSaveFailedExitCode;
 }
 
 void VelmAppBase::Init() {
@@ -182,8 +204,9 @@ void VelmAppBase::Init() {
 
     InitResourcePack();
 
-    // One copy per user: a second start knocks on the first and leaves.
-    mSingleInstance.reset(new plat::SingleInstance(mProductName));
+    // One copy per data folder: a second start knocks on the first and leaves.
+    if (!GetAppDataFolder().empty()) MakeFolders(GetAppDataFolder());
+    mSingleInstance.reset(new plat::SingleInstance(GetAppDataFolder()));
     if (!mSingleInstance->IsFirst()) HandleAlreadyRunning();
 
     mRandSeed = Tick();
@@ -300,12 +323,15 @@ void VelmAppBase::Shutdown() {
 bool VelmAppBase::HandleAlreadyRunning() {
     if (mOnlyAllowOneCopyToRun) {
         // A running copy that answers brings its window to the front: nothing more to do here.
-        if (mSingleInstance && mSingleInstance->KnockOnFirst(kAlreadyRunningAnswerMs)) RestoreDisplayAndExit(0);
-        // The copy holding the name does not answer: it is stopped, or its main loop waits on a
-        // window of its own (a crash report). This start says so rather than vanish.
+        // The copy answers from its main loop, which may still be busy with its own start.
+        if (mSingleInstance && mSingleInstance->KnockOnFirst(plat::SingleInstance::kAnswerWaitMs))
+            RestoreDisplayAndExit(0);
+        // The copy holding the data folder does not answer: it is stopped, or its main loop
+        // waits on a window of its own (a crash report, a question at its start). This start
+        // says so rather than vanish.
         const std::string text =
-                "The game is already running, but it does not answer (it may be stopped, or showing a crash "
-                "report). Close it, then start the game again.";
+                "The game is already running, but it does not answer (it may be stopped, showing a crash "
+                "report, or waiting on a question at its start). Close it, then start the game again.";
         // Without a display the box itself goes to stderr.
         if (plat::CanShowButtonBox()) {
             std::fprintf(stderr, "%s\n", text.c_str());

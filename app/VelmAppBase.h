@@ -30,6 +30,10 @@ class Window;
 
 namespace Velm {
 
+// The exit code of a run whose last save of the players, the score table or the settings
+// failed: something played is not on disk.
+constexpr int kSaveFailedExitCode = 2;
+
 class Dialog;
 class DisplaySetup;
 class Image;
@@ -170,6 +174,18 @@ public:
     // Restores a desktop resolution the program changed and ends the process
     // with the exit code. Every fatal path of the framework ends here.
     [[noreturn]] void RestoreDisplayAndExit(int code);
+    // The run's last saves beyond the settings (the game's players and score table); false
+    // when one failed. Base: none.
+    virtual bool SaveAtExit();
+    // A message box was ended from outside (its display went away, or SIGTERM, SIGINT or
+    // SIGHUP came while it was open) and its text is on stderr: the main thread makes
+    // SaveAtEndFromOutside and the program ends with its code, without its exit handlers.
+    // Called on another thread, it leaves that to the main thread's next frame and never
+    // returns.
+    [[noreturn]] void EndFromOutside();
+    // Stops the loops, writes the settings and makes SaveAtExit; the exit code of the end:
+    // plat::kBoxEndedFromOutsideExitCode, or kSaveFailedExitCode when a save failed.
+    int SaveAtEndFromOutside();
 
     // ---- Registry settings (the platform settings store) ----
     bool RegistryWrite(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
@@ -545,6 +561,7 @@ public:
     std::atomic<bool> mShutdown{false};
     std::atomic<bool> mExitLoops{false};
     std::atomic<bool> mShutdownRequestedOffThread{false};
+    std::atomic<bool> mEndFromOutsideRequested{false};
     std::atomic<bool> mCrashed{false};
     // The kernel's id of the thread that constructed the application (the main thread).
     uint32_t mPrimaryThreadId = 0;

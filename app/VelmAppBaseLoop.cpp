@@ -83,6 +83,7 @@ void VelmAppBase::VSyncBrokenTest(uint32_t now) {
 }
 
 bool VelmAppBase::ProcessFrame(bool allowSleep) {
+    if (mEndFromOutsideRequested.load()) EndFromOutside();
     if (mShutdownRequestedOffThread.load()) {
         mShutdownRequestedOffThread.store(false);
         Shutdown();

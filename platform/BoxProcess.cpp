@@ -3,19 +3,19 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include <SDL.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -109,90 +109,228 @@ Probe ProbeWayland(const std::string& name) {
     return ProbeUnixSocket(std::string(runtime) + "/" + name, false);
 }
 
-// Set while this process shows a box: a copy made by fork meanwhile is the box's helper.
+// Set while this process shows a box: a copy made by fork meanwhile from the thread that
+// shows it is the box's helper.
 std::atomic<bool> gBoxOpen{false};
 std::atomic<pid_t> gBoxOwner{0};
+pthread_t gBoxThread;
+// The write end of the pipe on which the helper tells its pid, then (kLostDisplay) that the X
+// library ends it; -1 when there is none.
+std::atomic<int> gHelperReport{-1};
+// The write end of the pipe on which the end signals (their numbers) reach the box's watch.
+std::atomic<int> gSignalPipe{-1};
+constexpr char kLostDisplay = 'L';
 
-void LeaveAtOnce(int status, void*) { _exit(status); }
+std::mutex gHandlerMutex;
+BoxEndedFromOutsideHandler gEndHandler;
+
+void WriteAll(int fd, const void* data, size_t size) {
+    if (fd >= 0) (void)!write(fd, data, size);
+}
+
+// In the helper, the X library calls exit() only when it cannot go on with the display: its
+// connection broke (or the server refused a request). That is no answer.
+void LeaveAtOnce(int status, void*) {
+    WriteAll(gHelperReport.load(), &kLostDisplay, 1);
+    _exit(status);
+}
 
 // In a copy made while a box is open (the helper, just after fork): the program's signal
-// handlers are not its own; it ends with this process (the forking thread waits for it while
-// this process lives); and whatever ends it, exit() included, it leaves through _exit.
+// handlers are not its own; a write to a broken display connection fails rather than ends it
+// unseen (SIGPIPE), so that the X library ends it through exit(); it ends with this process
+// (the forking thread waits for it while this process lives); it tells this process its pid;
+// and whatever ends it, exit() included, it leaves through _exit.
 void OnForkInChild() {
-    if (!gBoxOpen.load()) return;
+    if (!gBoxOpen.load() || !pthread_equal(pthread_self(), gBoxThread)) return;
     for (int sig : kHelperDefaultSignals) signal(sig, SIG_DFL);
+    signal(SIGPIPE, SIG_IGN);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != gBoxOwner.load()) _exit(1);
+    const pid_t self = getpid();
+    WriteAll(gHelperReport.load(), &self, sizeof self);
     // Registered last, so it runs first.
     on_exit(LeaveAtOnce, nullptr);
 }
 
-void WriteText(const char* text) {
-    if (text != nullptr) (void)!write(STDERR_FILENO, text, std::strlen(text));
+extern "C" void OnEndSignal(int sig) {
+    const int savedErrno = errno;
+    const unsigned char number = static_cast<unsigned char>(sig);
+    WriteAll(gSignalPipe.load(), &number, 1);
+    errno = savedErrno;
 }
 
-// Nobody can answer the box or see anything the program shows next: the program ends, without
-// its exit handlers, nor a flush of buffered output (other threads may hold what they would wait
-// for). The helper ends with it.
-[[noreturn]] void EndForLostDisplay(const SDL_MessageBoxData& data) {
-    WriteText("The display went away while a message box was open; the program ends.\n");
-    WriteText(data.title);
-    WriteText("\n");
-    WriteText(data.message);
-    WriteText("\n");
-    _exit(1);
+const char* SignalName(int sig) {
+    switch (sig) {
+        case SIGTERM: return "SIGTERM";
+        case SIGINT: return "SIGINT";
+        case SIGHUP: return "SIGHUP";
+        default: return "A signal";
+    }
 }
 
-// Looks at the display every kDisplayCheckMs while it lives.
-class DisplayWatch {
-public:
-    explicit DisplayWatch(const SDL_MessageBoxData& data) {
-        mThread = std::thread([this, &data] {
-            FaultStack stack;
-            std::unique_lock<std::mutex> lock(mMutex);
-            while (!mDone.wait_for(lock, std::chrono::milliseconds(kDisplayCheckMs), [this] { return mStop; })) {
-                if (DisplayIsGone()) EndForLostDisplay(data);
-            }
-        });
+// A pipe whose ends close with it.
+struct Pipe {
+    int in = -1;   // the end to read from
+    int out = -1;  // the end to write to
+    Pipe() {
+        int fds[2];
+        // Neither a signal handler nor the helper may block on a full pipe.
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        in = fds[0];
+        out = fds[1];
     }
-    ~DisplayWatch() {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mStop = true;
-        }
-        mDone.notify_all();
-        mThread.join();
+    ~Pipe() {
+        if (in >= 0) close(in);
+        if (out >= 0) close(out);
     }
-    DisplayWatch(const DisplayWatch&) = delete;
-    DisplayWatch& operator=(const DisplayWatch&) = delete;
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mDone;
-    bool mStop = false;
-    std::thread mThread;
+    bool Made() const { return in >= 0; }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
 };
 
-// The end signals take their default action while it lives.
-class DefaultEndSignals {
+// How a box ended, when not by its own answer.
+struct OutsideEnd {
+    bool displayGone = false;
+    int signal = 0;
+    bool Happened() const { return displayGone || signal != 0; }
+};
+
+// While it lives: the end signals reach it instead of the program's handlers, and its thread
+// looks at the display every kDisplayCheckMs and reads the helper's reports; on an end from
+// outside it ends the helper, so that the box's caller goes on.
+class BoxWatch {
 public:
-    DefaultEndSignals() {
+    explicit BoxWatch(bool watchDisplay) : mWatchDisplay(watchDisplay) {
+        if (!mSignals.Made() || !mReports.Made()) return;
+        gSignalPipe.store(mSignals.out);
+        gHelperReport.store(mReports.out);
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
-        action.sa_handler = SIG_DFL;
+        action.sa_handler = OnEndSignal;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < kCount; ++i) sigaction(kEndSignals[i], &action, &mPrevious[i]);
+        for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &action, &mPrevious[i]);
+        mThread = std::thread([this] {
+            FaultStack stack;
+            Run();
+        });
     }
-    ~DefaultEndSignals() {
-        for (size_t i = 0; i < kCount; ++i) sigaction(kEndSignals[i], &mPrevious[i], nullptr);
+    ~BoxWatch() { Stop(); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+    // Once the box is over: how it ended when not by an answer (`answered`: SDL gave one).
+    OutsideEnd Finish(bool answered) {
+        Stop();
+        ReadReports();
+        if (!answered && !mEnd.Happened() && (mLostDisplay || (mWatchDisplay && DisplayIsGone())))
+            mEnd.displayGone = true;
+        return mEnd;
     }
-    DefaultEndSignals(const DefaultEndSignals&) = delete;
-    DefaultEndSignals& operator=(const DefaultEndSignals&) = delete;
 
 private:
-    static constexpr size_t kCount = sizeof kEndSignals / sizeof kEndSignals[0];
-    struct sigaction mPrevious[kCount];
+    static constexpr size_t kSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+
+    void Run() {
+        auto nextCheck = std::chrono::steady_clock::now();
+        bool stop = false;
+        while (!stop) {
+            const auto now = std::chrono::steady_clock::now();
+            if (mWatchDisplay && !mEnd.Happened() && now >= nextCheck) {
+                if (DisplayIsGone()) mEnd.displayGone = true;
+                nextCheck = now + std::chrono::milliseconds(kDisplayCheckMs);
+            }
+            if (mLostDisplay && !mEnd.Happened()) mEnd.displayGone = true;
+            if (mEnd.Happened() && mHelper > 0 && !mHelperEnded) {
+                kill(mHelper, SIGKILL);
+                mHelperEnded = true;
+            }
+            pollfd wait[2] = {{mSignals.in, POLLIN, 0}, {mReports.in, POLLIN, 0}};
+            if (poll(wait, 2, kDisplayCheckMs) <= 0) continue;
+            if (wait[0].revents != 0) stop = ReadSignals();
+            if (wait[1].revents != 0) ReadReports();
+        }
+    }
+
+    // The end signals that came; true when the stop mark (0) was among them.
+    bool ReadSignals() {
+        bool stop = false;
+        pollfd ready = {mSignals.in, POLLIN, 0};
+        while (poll(&ready, 1, 0) == 1) {
+            unsigned char numbers[16];
+            const ssize_t count = read(mSignals.in, numbers, sizeof numbers);
+            if (count <= 0) break;
+            for (ssize_t i = 0; i < count; ++i) {
+                if (numbers[i] == 0) {
+                    stop = true;
+                } else if (!mEnd.Happened()) {
+                    mEnd.signal = numbers[i];
+                }
+            }
+        }
+        return stop;
+    }
+
+    // The helper's pid first, then kLostDisplay when the X library ends it.
+    void ReadReports() {
+        for (;;) {
+            pollfd ready = {mReports.in, POLLIN, 0};
+            if (poll(&ready, 1, 0) != 1) return;
+            char bytes[64];
+            const ssize_t count = read(mReports.in, bytes, sizeof bytes);
+            if (count <= 0) return;
+            for (ssize_t i = 0; i < count; ++i) {
+                if (mPidBytes < sizeof mHelper) {
+                    reinterpret_cast<char*>(&mHelper)[mPidBytes++] = bytes[i];
+                } else if (bytes[i] == kLostDisplay) {
+                    mLostDisplay = true;
+                }
+            }
+        }
+    }
+
+    void Stop() {
+        if (!mThread.joinable()) return;
+        const unsigned char stop = 0;
+        WriteAll(mSignals.out, &stop, 1);
+        mThread.join();
+        for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &mPrevious[i], nullptr);
+        gSignalPipe.store(-1);
+        gHelperReport.store(-1);
+        // One that came after the thread's last look.
+        ReadSignals();
+    }
+
+    const bool mWatchDisplay;
+    Pipe mSignals;
+    Pipe mReports;
+    struct sigaction mPrevious[kSignalCount];
+    std::thread mThread;
+    // Written by the thread until it is joined.
+    OutsideEnd mEnd;
+    pid_t mHelper = 0;
+    size_t mPidBytes = 0;
+    bool mHelperEnded = false;
+    bool mLostDisplay = false;
 };
+
+// Nobody can answer the box, or the program was told to end: the box's text goes to stderr,
+// the program's handler makes its last saves and ends it; the exit handlers do not run (other
+// threads may hold what they would wait for).
+[[noreturn]] void EndFromOutside(const SDL_MessageBoxData& data, const OutsideEnd& end) {
+    std::fprintf(stderr, "%s while a message box was open; the program ends after its last saves.\n%s\n%s\n",
+                 end.displayGone ? "The display went away" : (std::string(SignalName(end.signal)) + " came").c_str(),
+                 data.title != nullptr ? data.title : "", data.message != nullptr ? data.message : "");
+    std::fflush(stderr);
+    BoxEndedFromOutsideHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(gHandlerMutex);
+        handler = gEndHandler;
+    }
+    if (handler) handler();
+    std::fflush(nullptr);
+    _exit(kBoxEndedFromOutsideExitCode);
+}
 
 }  // namespace
 
@@ -204,24 +342,30 @@ bool DisplayIsGone() {
     return false;
 }
 
+void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler) {
+    std::lock_guard<std::mutex> lock(gHandlerMutex);
+    gEndHandler = std::move(handler);
+}
+
 int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
-    std::lock_guard<std::mutex> lock(gBoxMutex);
     static std::once_flag forkHandler;
     std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, OnForkInChild); });
-    // Only a display that is there when the box opens can go away.
-    const bool watchDisplay = !DisplayIsGone();
-    std::unique_ptr<DisplayWatch> watch;
-    if (watchDisplay) watch = std::make_unique<DisplayWatch>(data);
     int result = -1;
+    OutsideEnd end;
     {
-        DefaultEndSignals endSignals;
+        std::lock_guard<std::mutex> lock(gBoxMutex);
+        // Only a display that is there when the box opens can go away.
+        const bool watchDisplay = !DisplayIsGone();
+        BoxWatch watch(watchDisplay);
+        gBoxThread = pthread_self();
         gBoxOwner.store(getpid());
         gBoxOpen.store(true);
         result = SDL_ShowMessageBox(&data, buttonId);
         gBoxOpen.store(false);
+        end = watch.Finish(result == 0);
     }
-    // A box that ended without an answer because its display went away.
-    if (result != 0 && watchDisplay && DisplayIsGone()) EndForLostDisplay(data);
+    // Outside the lock: the last saves may show a box of their own.
+    if (end.Happened()) EndFromOutside(data, end);
     return result;
 }
 

@@ -44,6 +44,15 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 // The answer a box of this type gives when nobody can answer it: its default button.
 int DefaultMessageBoxAnswer(unsigned type);
 
+// A box ended from outside (its display went away, or SIGTERM, SIGINT or SIGHUP came while it
+// was open) gives no answer: its caption and text go to stderr with the reason, `handler` runs
+// on the thread that showed it (it makes the run's last saves and ends the process), and the
+// process ends with kBoxEndedFromOutsideExitCode when there is no handler or it returns. An
+// empty function removes it.
+constexpr int kBoxEndedFromOutsideExitCode = 3;
+using BoxEndedFromOutsideHandler = std::function<void()>;
+void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler);
+
 // Test hook: while set, every box is handed to `handler` instead (nothing is shown or
 // printed) and its answer is returned. An empty function removes it.
 using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, unsigned type)>;

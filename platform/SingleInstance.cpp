@@ -1,16 +1,20 @@
 #include "platform/SingleInstance.h"
 
-#include "platform/Folders.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,27 +31,96 @@ socklen_t MakeAddress(const std::string& name, sockaddr_un& addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
-// The user's data folder as a short hex tag: the player files live there, so one
-// running instance per data folder (a test run with its own XDG_DATA_HOME is another
-// user as far as the game is concerned). FNV-1a keeps the name within sun_path.
-std::string DataFolderTag() {
-    uint32_t hash = 2166136261u;
-    for (unsigned char c : DataHomeFolder()) hash = (hash ^ c) * 16777619u;
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash));
-    return text;
+// How often a waiting second start looks whether the first one still runs.
+constexpr int kLookMs = 100;
+
+enum class FirstState { Runs, Stopped, Gone };
+
+// The process that took the flock() lock on the file or folder `identity` names, as the
+// kernel lists it; 0 when it is not listed.
+pid_t LockHolder(const struct stat& identity) {
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return 0;
+    pid_t holder = 0;
+    char line[256];
+    // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"; a waiter's line has
+    // "->" after the number.
+    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = {};
+        int pid = 0;
+        unsigned int devMajor = 0;
+        unsigned int devMinor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*d: %15s %*s %*s %d %x:%x:%llu", kind, &pid, &devMajor, &devMinor, &inode) == 5 &&
+            std::strcmp(kind, "FLOCK") == 0 && devMajor == major(identity.st_dev) &&
+            devMinor == minor(identity.st_dev) && inode == identity.st_ino)
+            holder = static_cast<pid_t>(pid);
+    }
+    std::fclose(locks);
+    return holder;
+}
+
+// Gone once nobody holds the folder's lock any more; stopped when the process that holds it
+// (as far as this process can see it) is stopped by a signal or a debugger.
+FirstState StateOfFirst(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FirstState::Gone;
+    const bool free = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    struct stat identity;
+    const bool known = fstat(fd, &identity) == 0;
+    close(fd);
+    if (free) return FirstState::Gone;
+    const pid_t pid = known ? LockHolder(identity) : 0;
+    if (pid <= 0) return FirstState::Runs;
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+    if (stat == nullptr) return FirstState::Runs;
+    char line[512] = {};
+    const size_t count = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
+    const char* end = std::strrchr(line, ')');
+    if (end == nullptr || end + 2 >= line + count) return FirstState::Runs;
+    const char state = end[2];
+    return state == 'T' || state == 't' ? FirstState::Stopped : FirstState::Runs;
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& productName)
-        : mName("velm-instance/" + productName + "/" + std::to_string(getuid()) + "/" + DataFolderTag()) {
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+SingleInstance::SingleInstance(const std::string& dataFolder) {
+    std::string folder = dataFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    struct stat identity;
+    if (folder.empty() || stat(folder.c_str(), &identity) != 0 || !S_ISDIR(identity.st_mode)) return;
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "%llx-%llx", static_cast<unsigned long long>(identity.st_dev),
+                  static_cast<unsigned long long>(identity.st_ino));
+    mName = "velm-instance/" + std::to_string(getuid()) + "/" + tag;
+    mFolder = folder;
+
+    // The lock is the folder's own (flock on the folder), so nothing is added to it.
+    bool locked = false;
+    const int lockFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd >= 0) {
+        if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+            locked = true;
+            mLockFd = lockFd;
+        } else {
+            const bool held = errno == EWOULDBLOCK;
+            close(lockFd);
+            if (held) {
+                mFirst = false;
+                return;
+            }
+        }
+    }
+
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     sockaddr_un addr;
-    socklen_t length = MakeAddress(mName, addr);
+    const socklen_t length = MakeAddress(mName, addr);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
-        mFirst = errno != EADDRINUSE;
+        // Without a lock the name alone tells whether another instance runs.
+        if (!locked) mFirst = errno != EADDRINUSE;
         close(fd);
         return;
     }
@@ -56,9 +129,11 @@ SingleInstance::SingleInstance(const std::string& productName)
 
 SingleInstance::~SingleInstance() {
     if (mFd >= 0) close(mFd);
+    if (mLockFd >= 0) close(mLockFd);
 }
 
-bool SingleInstance::KnockOnFirst(int answerMs) {
+bool SingleInstance::KnockOnFirst(int maxWaitMs) {
+    if (mName.empty()) return false;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     // An address of the kernel's choosing for the answer to come back to; connected to the
@@ -67,26 +142,33 @@ bool SingleInstance::KnockOnFirst(int answerMs) {
     std::memset(&own, 0, sizeof own);
     own.sun_family = AF_UNIX;
     sockaddr_un addr;
-    socklen_t length = MakeAddress(mName, addr);
+    const socklen_t length = MakeAddress(mName, addr);
     const char knock = 'K';
+    bool knocked = false;
     bool answered = false;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own.sun_family) == 0 &&
-        connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0 &&
-        send(fd, &knock, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own.sun_family) == 0) {
         for (;;) {
+            // The first may hold the lock and not yet its name: the knock is sent again until
+            // it arrives.
+            if (!knocked)
+                knocked = connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0 &&
+                          send(fd, &knock, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
             const auto left =
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd wait = {fd, POLLIN, 0};
-            const int ready = poll(&wait, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) break;
-            char answer;
-            if (recv(fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == 'A') {
-                answered = true;
-                break;
+            const int ready =
+                    poll(&wait, 1, static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(kLookMs, left.count()))));
+            if (ready < 0 && errno != EINTR) break;
+            if (ready > 0) {
+                char answer;
+                if (recv(fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == 'A') {
+                    answered = true;
+                    break;
+                }
+                continue;
             }
-            if (left.count() <= 0) break;
+            if (left.count() <= 0 || StateOfFirst(mFolder) != FirstState::Runs) break;
         }
     }
     close(fd);

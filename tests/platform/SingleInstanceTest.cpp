@@ -2,21 +2,31 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-// A first instance whose main loop runs answers from another thread while it lives.
+#include "tests/platform/TempDir.h"
+
+namespace {
+
+// A first instance whose main loop runs answers from another thread while it lives, once
+// `busyMs` have passed (the main loop is busy until then).
 class AnsweringFirst {
 public:
-    AnsweringFirst(plat::SingleInstance& first, std::atomic<int>& knocks)
-            : mThread([this, &first, &knocks] {
+    AnsweringFirst(plat::SingleInstance& first, std::atomic<int>& knocks, int busyMs = 0)
+            : mThread([this, &first, &knocks, busyMs] {
+                  const auto free = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs);
                   while (!mStop.load()) {
-                      if (first.PollKnock()) ++knocks;
+                      if (std::chrono::steady_clock::now() >= free && first.PollKnock()) ++knocks;
                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
                   }
               }) {}
@@ -30,14 +40,19 @@ private:
     std::thread mThread;
 };
 
+int64_t MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
 TEST(SingleInstanceTest, SecondStartKnocksOnTheFirstAndGetsItsAnswer) {
-    // A name of our own so that parallel test runs do not meet.
-    const std::string product = "VelmTest" + std::to_string(std::random_device{}());
-    auto first = std::make_unique<plat::SingleInstance>(product);
+    velmtest::TempDir folder;
+    auto first = std::make_unique<plat::SingleInstance>(folder.Path());
     ASSERT_TRUE(first->IsFirst());
     EXPECT_FALSE(first->PollKnock());
 
-    plat::SingleInstance second(product);
+    plat::SingleInstance second(folder.Path());
     EXPECT_FALSE(second.IsFirst());
     std::atomic<int> knocks{0};
     {
@@ -50,22 +65,38 @@ TEST(SingleInstanceTest, SecondStartKnocksOnTheFirstAndGetsItsAnswer) {
     EXPECT_GE(knocks.load(), 1);
     EXPECT_FALSE(first->PollKnock());
 
-    plat::SingleInstance other("Other" + product);
+    velmtest::TempDir otherFolder;
+    plat::SingleInstance other(otherFolder.Path());
     EXPECT_TRUE(other.IsFirst());
 
-    first.reset();  // the first instance ends: the name is free again
-    EXPECT_FALSE(second.KnockOnFirst(60000));
-    plat::SingleInstance third(product);
+    first.reset();  // the first instance ends: the folder is free again, and nobody answers
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second.KnockOnFirst(120000));
+    EXPECT_LT(MsSince(start), 60000);  // it did not wait for an instance that is gone
+    plat::SingleInstance third(folder.Path());
     EXPECT_TRUE(third.IsFirst());
 }
 
-// A first instance that holds the name but does not answer (stopped, or its main loop stuck
-// behind a crash report): the knock goes unanswered and the second start learns it.
-TEST(SingleInstanceTest, AFirstThatDoesNotAnswerLeavesTheKnockUnanswered) {
-    const std::string product = "VelmTest" + std::to_string(std::random_device{}());
-    plat::SingleInstance first(product);
+// A first instance busy for longer than a moment (its own start on a loaded machine, a
+// question at its start) is still waited for while it runs.
+TEST(SingleInstanceTest, ASecondStartWaitsForABusyFirstThatRuns) {
+    velmtest::TempDir folder;
+    plat::SingleInstance first(folder.Path());
     ASSERT_TRUE(first.IsFirst());
-    plat::SingleInstance second(product);
+    plat::SingleInstance second(folder.Path());
+    ASSERT_FALSE(second.IsFirst());
+    std::atomic<int> knocks{0};
+    AnsweringFirst answering(first, knocks, 5000);
+    EXPECT_TRUE(second.KnockOnFirst(plat::SingleInstance::kAnswerWaitMs));
+}
+
+// A first instance that holds the folder but does not answer (its main loop stuck behind a
+// crash report): the knock goes unanswered and the second start learns it.
+TEST(SingleInstanceTest, AFirstThatDoesNotAnswerLeavesTheKnockUnanswered) {
+    velmtest::TempDir folder;
+    plat::SingleInstance first(folder.Path());
+    ASSERT_TRUE(first.IsFirst());
+    plat::SingleInstance second(folder.Path());
     ASSERT_FALSE(second.IsFirst());
     EXPECT_FALSE(second.KnockOnFirst(50));
     // Once the first runs again, the knock whose sender has stopped waiting is dropped: it
@@ -73,22 +104,54 @@ TEST(SingleInstanceTest, AFirstThatDoesNotAnswerLeavesTheKnockUnanswered) {
     EXPECT_FALSE(first.PollKnock());
 }
 
-TEST(SingleInstanceTest, AnotherDataFolderIsAnotherInstance) {
-    // Whole-program tests run side by side, each with its own XDG_DATA_HOME.
-    const std::string product = "VelmTest" + std::to_string(std::random_device{}());
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string restore = saved ? saved : "";
-    setenv("XDG_DATA_HOME", "/tmp/velm-instance-a", 1);
-    plat::SingleInstance first(product);
-    setenv("XDG_DATA_HOME", "/tmp/velm-instance-b", 1);
-    plat::SingleInstance second(product);
-    EXPECT_TRUE(first.IsFirst());
-    EXPECT_TRUE(second.IsFirst());
-    setenv("XDG_DATA_HOME", "/tmp/velm-instance-a", 1);
-    plat::SingleInstance third(product);
-    EXPECT_FALSE(third.IsFirst());
-    if (saved)
-        setenv("XDG_DATA_HOME", restore.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
+// A first instance whose process is stopped (SIGSTOP, a debugger) cannot answer: the second
+// start does not wait for it.
+TEST(SingleInstanceTest, ASecondStartDoesNotWaitForAStoppedFirst) {
+    velmtest::TempDir folder;
+    // The first: a process that holds the folder's lock and stops itself (only calls that are
+    // safe in a copy of a process with threads, until it stops).
+    const std::string path = folder.Path();
+    const pid_t first = fork();
+    if (first == 0) {
+        // A process group of its own, which the end of this one's group leader does not orphan
+        // (that would wake and end it).
+        setpgid(0, 0);
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    ASSERT_GT(first, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first did not take the lock: " << status;
+
+    plat::SingleInstance second(path);
+    EXPECT_FALSE(second.IsFirst());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second.KnockOnFirst(120000));
+    EXPECT_LT(MsSince(start), 60000);  // it did not wait for the bound
+
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+}
+
+// The folder counts, not the way its path is written: a symbolic link to it, "./" in its path
+// or a trailing separator name the same folder, and nothing in the folder holds the lock for
+// the start's clean-up of temporary files to take away. Another folder is another instance.
+TEST(SingleInstanceTest, OneFolderIsOneInstanceHoweverItsPathIsWritten) {
+    velmtest::TempDir work;
+    std::filesystem::create_directories(work / "data");
+    std::filesystem::create_directories(work / "other");
+    std::filesystem::create_directory_symlink(work / "data", work / "link");
+    plat::SingleInstance first(work / "data");
+    ASSERT_TRUE(first.IsFirst());
+    EXPECT_TRUE(std::filesystem::is_empty(work / "data"));
+    for (const std::string& spelling : {work / "link", work / "./data", work / "data/", work / "link/../data"}) {
+        SCOPED_TRACE(spelling);
+        plat::SingleInstance second(spelling);
+        EXPECT_FALSE(second.IsFirst());
+    }
+    plat::SingleInstance other(work / "other");
+    EXPECT_TRUE(other.IsFirst());
 }

@@ -131,10 +131,11 @@ public:
     // on. Later failures of that kind are not told again.
     void OnSaveResult(SaveReport_t::Kind kind, bool ok, const std::string& error);
     const SaveReport_t& GetSaveReport() const { return mSaveReport; }
-    // The run's last saves, once its main loop has ended: the players and the score table
-    // (once; the destructor saves them when nothing called this). Each kind whose last save
-    // failed is named in the log and on stderr, and the answer is false.
-    bool SaveAtExit();
+    // The run's last saves, once its main loop has ended or a message box was ended from
+    // outside: the players and the score table (once; the destructor saves them when nothing
+    // called this). Each kind whose last save failed is named in the log and on stderr, and
+    // the answer is false.
+    bool SaveAtExit() override;
     void SettingsWritten(bool ok, const std::string& error) override;
 
     // ---- Global data ----

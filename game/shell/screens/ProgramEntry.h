@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/VelmAppBase.h"
+
 namespace Velm {
 
 class GameApp;
@@ -19,14 +21,11 @@ std::string FindContentFolder(const std::string& programFolder);
 // parser drops the quotes).
 std::string JoinCommandLine(int argc, const char* const* argv);
 
-// The exit code of a run whose last save of the players, the score table or the settings
-// failed (GameApp::SaveAtExit): something played is not on disk.
-constexpr int kSaveFailedExitCode = 2;
-
 // Runs an application made for the content folder with the command line: Init, the main loop,
 // the last saves, and the exit code the program ends with (0 after a clean run, 1 when the
 // game could not be loaded, kSaveFailedExitCode when its last save failed). The application
-// is not deleted here.
+// is not deleted here. A message box ended from outside ends the run on the way
+// (VelmAppBase::EndFromOutside).
 int RunGameApp(GameApp& app, const std::string& commandLine);
 
 // The program's log in its per-user data folder: the debug lines of a run (window handles,

@@ -23,6 +23,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Settings.h"
 #include "platform/WindowMessages.h"
+#include "resources/base/Paths.h"
 #include "tests/game/shell/screens/GameAppTestSupport.h"
 #include "widgets/WidgetManager.h"
 
@@ -59,10 +60,19 @@ enum class OnTitle {
     Close,
 };
 
+// What a watched run does once the main menu is up, before it closes.
+enum class OnMainMenu {
+    Nothing,
+    // A player joins, then the run makes the saves of an end from outside (a message box whose
+    // display went away, or an end signal while it was open).
+    EndFromOutside,
+};
+
 // The real game, watched update by update; it closes itself once the main menu is up.
 class WatchedGame : public GameApp {
 public:
-    explicit WatchedGame(OnTitle onTitle = OnTitle::Nothing) : mOnTitle(onTitle) {
+    explicit WatchedGame(OnTitle onTitle = OnTitle::Nothing, OnMainMenu onMainMenu = OnMainMenu::Nothing)
+            : mOnTitle(onTitle), mOnMainMenu(onMainMenu) {
         mOnlyAllowOneCopyToRun = false;  // other tests may run a game at the same time
         mStartMs = plat::NowMs();
     }
@@ -97,6 +107,14 @@ public:
         }
         if (shown(GetScreen(GameScreenId::MainMenu)) && saveBox == nullptr) {
             Stage("main menu");
+            if (mOnMainMenu == OnMainMenu::EndFromOutside && endFromOutsideCode < 0) {
+                ProfileManager_t::Instance()->AddProfile(std::make_unique<Profile_t>("Ann", 0.5f, 0.4f));
+                endFromOutsideCode = SaveAtEndFromOutside();
+                // What is on disk when the end's saves are done (the process would end here).
+                ProfileManager_t players;
+                players.Load(Velm::GetAppDataFolder() + "users.dat");
+                playerSavedAtEnd = players.HasProfile("Ann");
+            }
             Close();
         }
         // A run that never gets there is a failure, not a hang: two minutes.
@@ -109,7 +127,8 @@ public:
     // the main loop has acted on it (the window's close goes through the deferred queue).
     void LoadingThreadProc() override {
         if (mOnTitle == OnTitle::Close) {
-            for (int ms = 0; ms < 20000 && !(mCloseSent.load() && IsShutdown()); ++ms) plat::SleepMs(1);
+            // Two minutes at most bound a hang; the loop looks every millisecond.
+            for (int ms = 0; ms < 120000 && !(mCloseSent.load() && IsShutdown()); ++ms) plat::SleepMs(1);
         }
         GameApp::LoadingThreadProc();
     }
@@ -128,6 +147,8 @@ public:
     std::vector<std::string> stages;
     double titleProgressAtEnd = 0.0;
     int saveBoxesTold = 0;
+    int endFromOutsideCode = -1;
+    bool playerSavedAtEnd = false;
 
 private:
     // The window's close button, as the window would report it, once.
@@ -138,6 +159,7 @@ private:
     }
 
     OnTitle mOnTitle;
+    OnMainMenu mOnMainMenu;
     uint64_t mStartMs = 0;
     std::atomic<bool> mCloseSent{false};
     bool mLogosClicked = false;
@@ -151,6 +173,8 @@ struct RunResult {
     bool loadingFailed = true;
     bool screensBuilt = false;
     int saveBoxesTold = 0;
+    int endFromOutsideCode = -1;
+    bool playerSavedAtEnd = false;
 };
 
 // Runs the game on the generated content in the test's user folders.
@@ -167,7 +191,8 @@ int RunProgram(const std::string& prefix, const std::string& content, const std:
     return code;
 }
 
-RunResult RunWatchedGame(OnTitle onTitle, const std::string& options = "") {
+RunResult RunWatchedGame(OnTitle onTitle, OnMainMenu onMainMenu = OnMainMenu::Nothing,
+                         const std::string& options = "") {
     const std::string previous = plat::CurrentDirectory();
     GameApp::SetContentFolder(kContent + "/");
     RunResult result;
@@ -175,7 +200,7 @@ RunResult RunWatchedGame(OnTitle onTitle, const std::string& options = "") {
     // first test that used it).
     plat::Settings settings(plat::Settings::DefaultPath());
     {
-        WatchedGame game(onTitle);
+        WatchedGame game(onTitle, onMainMenu);
         game.SetSettingsStore(&settings);
         result.exitCode = Velm::RunGameApp(game, "\"tiles\"" + options);
         result.stages = game.stages;
@@ -183,6 +208,8 @@ RunResult RunWatchedGame(OnTitle onTitle, const std::string& options = "") {
         result.loadingFailed = game.IsLoadingFailed();
         result.screensBuilt = game.AreScreensBuilt();
         result.saveBoxesTold = game.saveBoxesTold;
+        result.endFromOutsideCode = game.endFromOutsideCode;
+        result.playerSavedAtEnd = game.playerSavedAtEnd;
     }
     GameApp::SetContentFolder("");
     plat::SetCurrentFolder(previous);
@@ -237,7 +264,7 @@ TEST(GameRunTest, ARecordedRunWritesTheDemoTheReadmeNames) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.options);
         UserFolders folders;
-        const RunResult run = RunWatchedGame(OnTitle::Nothing, c.options);
+        const RunResult run = RunWatchedGame(OnTitle::Nothing, OnMainMenu::Nothing, c.options);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.stages, (std::vector<std::string>{"logos", "title", "main menu"}));
         std::vector<std::string> demos;
@@ -246,6 +273,16 @@ TEST(GameRunTest, ARecordedRunWritesTheDemoTheReadmeNames) {
         }
         EXPECT_EQ(demos, std::vector<std::string>{c.demo});
     }
+}
+
+// A message box ended from outside ends the run at once, with code 3, but only after the run's
+// last saves: the player who joined since the start is on disk.
+TEST(GameRunTest, AnEndFromOutsideMakesTheRunsLastSaves) {
+    if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
+    UserFolders folders;
+    const RunResult run = RunWatchedGame(OnTitle::Nothing, OnMainMenu::EndFromOutside);
+    EXPECT_EQ(run.endFromOutsideCode, 3);
+    EXPECT_TRUE(run.playerSavedAtEnd);
 }
 
 // A run whose saves fail (a regular file where the data or the settings folder must be, which
@@ -340,7 +377,6 @@ TEST(GameRunTest, WithoutADisplayTheProgramSaysWhyAndEnds) {
         const int code =
                 RunProgram(std::string("exec timeout 120 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY ") + c.display + " ",
                            kContent, work / "out.txt", &text);
-        if (code == 0 && text.empty()) GTEST_SKIP() << "another copy of the game is running";
         EXPECT_EQ(code, 1) << text;
         EXPECT_NE(text.find(std::string("The game's window could not be opened: video: ") + c.reason),
                   std::string::npos)
@@ -353,8 +389,6 @@ TEST(GameRunTest, TheProgramEndsWithCodeOneAndNamesTheMissingManifest) {
     UserFolders folders;
     std::string text;
     const int code = RunProgram("", empty.Path(), empty / "out.txt", &text);
-    // One copy per user: a second start knocks on the running one and leaves quietly.
-    if (code == 0 && text.empty()) GTEST_SKIP() << "another copy of the game is running";
     EXPECT_EQ(code, 1);
     EXPECT_NE(text.find("properties\\resources.xml"), std::string::npos) << text;
     // The display's debug lines went to the log, not to the terminal.
@@ -378,29 +412,33 @@ std::string ReadText(const std::string& path) {
 
 // The shell script of a second start beside a first copy of the program. Arguments: work folder,
 // program, content folder, the first copy's log. The first runs headless until its log shows
-// that the game is loaded (two minutes at most); a second start runs beside it as it runs, and
-// another once it is stopped (SIGSTOP, as a debugger or a stuck crash report leaves it). Writes
-// "<run>.txt" and "<run>.code" for the runs "answered" and "stopped", the log as it was before
-// each of them ("before-<run>.log") and after it ("after-<run>.log"), and "first-gone" when the
-// first copy ended on its own.
+// that the game is loaded (two minutes at most); a second start runs beside it as it runs, one
+// whose data home is a symbolic link to the first one's, and another once the first is stopped
+// (SIGSTOP, as a debugger or a stuck crash report leaves it). A second start that runs on
+// instead of leaving is stopped after five minutes. Writes "<run>.txt" and "<run>.code" for the
+// runs "answered", "linked" and "stopped", the log as it was before each of them
+// ("before-<run>.log") and after it ("after-<run>.log"), and "first-gone" when the first copy
+// ended on its own.
 const char* const kSecondStartScript =
         "work=$1; tiles=$2; content=$3; log=$4; "
         "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/first.txt\" 2>&1 & first=$!; "
         "for i in $(seq 1200); do grep -q 'Resource Loading Time' \"$log\" 2>/dev/null && break; "
         "kill -0 $first 2>/dev/null || break; sleep 0.1; done; "
         "second() { cp \"$log\" \"$work/before-$1.log\"; "
-        "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/$1.txt\" 2>&1; echo $? >\"$work/$1.code\"; "
-        "cp \"$log\" \"$work/after-$1.log\"; }; "
+        "timeout 300 \"$tiles\" -windowed \"-changedir=$content\" >\"$work/$1.txt\" 2>&1; "
+        "echo $? >\"$work/$1.code\"; cp \"$log\" \"$work/after-$1.log\"; }; "
         "second answered; "
+        "ln -s \"$XDG_DATA_HOME\" \"$work/linked-data\"; XDG_DATA_HOME=$work/linked-data second linked; "
         "kill -0 $first 2>/dev/null || touch \"$work/first-gone\"; "
         "kill -STOP $first; second stopped; kill -CONT $first; "
         "kill -KILL $first; { wait $first; } 2>/dev/null; exit 0";
 
 }  // namespace
 
-// One copy per user. A second start beside a first copy that answers leaves at once with code
-// 0 (the first comes to the front); beside a first copy that is stopped it says that the game
-// is already running and ends with code 1. Neither empties nor writes the first copy's log.
+// One copy per data folder. A second start beside a first copy that answers leaves with code 0
+// (the first comes to the front), also when it names the data folder through a symbolic link;
+// beside a first copy that is stopped it says that the game is already running and ends with
+// code 1. None empties or writes the first copy's log.
 TEST(GameRunTest, ASecondStartBesideARunningOrStoppedFirstLeavesItsLogAlone) {
     if (!HaveContent()) GTEST_SKIP() << "no generated content in " << kContent;
     velmtest::TempDir work;
@@ -413,15 +451,20 @@ TEST(GameRunTest, ASecondStartBesideARunningOrStoppedFirstLeavesItsLogAlone) {
     const std::string loaded = ReadText(work / "before-answered.log");
     ASSERT_NE(loaded.find("Resource Loading Time"), std::string::npos) << loaded << ReadText(work / "first.txt");
 
-    const std::string answered = ReadText(work / "answered.txt");
-    EXPECT_EQ(ReadText(work / "answered.code"), "0\n") << answered;
-    EXPECT_EQ(answered.find("already running"), std::string::npos) << answered;
+    for (const char* run : {"answered", "linked"}) {
+        SCOPED_TRACE(run);
+        const std::string text = ReadText(work / (std::string(run) + ".txt"));
+        EXPECT_EQ(ReadText(work / (std::string(run) + ".code")), "0\n") << text;
+        EXPECT_EQ(text.find("already running"), std::string::npos) << text;
+        // It left without loading a game of its own beside the first.
+        EXPECT_EQ(text.find("Resource Loading Time"), std::string::npos) << text;
+    }
 
     const std::string stopped = ReadText(work / "stopped.txt");
     EXPECT_EQ(ReadText(work / "stopped.code"), "1\n") << stopped;
     EXPECT_NE(stopped.find("The game is already running, but it does not answer"), std::string::npos) << stopped;
 
-    for (const char* run : {"answered", "stopped"}) {
+    for (const char* run : {"answered", "linked", "stopped"}) {
         SCOPED_TRACE(run);
         const std::string before = ReadText(work / (std::string("before-") + run + ".log"));
         const std::string after = ReadText(work / (std::string("after-") + run + ".log"));
