@@ -40,7 +40,8 @@ int RunGameApp(GameApp& app, const std::string& commandLine) {
     app.Init();
     app.Start();
     const bool saved = app.SaveAtExit();
-    if (app.IsLoadingFailed()) return 1;
+    // A played demo that could not be played on was no run to its end, as one refused at start.
+    if (app.IsLoadingFailed() || !app.mDemoError.empty()) return 1;
     return saved ? 0 : kSaveFailedExitCode;
 }
 

@@ -23,7 +23,8 @@ std::string JoinCommandLine(int argc, const char* const* argv);
 
 // Runs an application made for the content folder with the command line: Init, the main loop,
 // the last saves, and the exit code the program ends with (0 after a clean run, 1 when the
-// game could not be loaded, kSaveFailedExitCode when its last save failed). The application
+// game could not be loaded or a played demo could not be played on, kSaveFailedExitCode when
+// its last save failed). The application
 // is not deleted here. A message box ended from outside ends the run on the way
 // (VelmAppBase::EndFromOutside).
 int RunGameApp(GameApp& app, const std::string& commandLine);

@@ -297,7 +297,8 @@ TEST(RecordedRunFastForward, ABoxClosedByAClickPlaysOnToTheEndOfTheRecording) {
 }
 
 // A demo damaged after it was written, played: the run ends with "Invalid demo file." where
-// the demo cannot be played on, and the player files are left as they were.
+// the demo cannot be played on, with exit code 1 as for a demo refused at start, and the
+// player files are left as they were.
 class DamagedDemo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -317,13 +318,14 @@ protected:
         runtest::Watchdog watchdog(300, "a damaged demo");
         PlayerRun run;
         run.afterLoading = runtest::ShortSimple;
-        run.Run("-play \"-demofile=" + demo + "\"");
+        mExitCode = run.Run("-play \"-demofile=" + demo + "\"");
         mUpdates = run.GetUpdateCount();
         mTimedOut = run.timedOut;
     }
 
     std::vector<std::string> mBoxes;
     int mUpdates = 0;
+    int mExitCode = -1;
     bool mTimedOut = false;
 };
 
@@ -334,6 +336,7 @@ TEST_F(DamagedDemo, ACutDemoEndsTheRunWithTheMessage) {
     PlayToItsEnd(kept.substr(0, 130));
     EXPECT_FALSE(mTimedOut);
     EXPECT_EQ(mBoxes, std::vector<std::string>{"Invalid demo file."});
+    EXPECT_EQ(mExitCode, 1);
     EXPECT_LT(mUpdates, 400);
 }
 
@@ -386,6 +389,7 @@ TEST_F(DamagedDemo, AFlippedUpdateNumberEndsTheRunWithTheMessage) {
     PlayToItsEnd(bytes);
     EXPECT_FALSE(mTimedOut);
     EXPECT_EQ(mBoxes, std::vector<std::string>{"Invalid demo file."});
+    EXPECT_EQ(mExitCode, 1);
 }
 
 // A demo from a build of another version is refused with the reader's message naming the
