@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,12 +11,12 @@
 #include "app/http/HTTPTransfer.h"
 #include "graphics/Font.h"
 #include "graphics/MemoryImage.h"
-#include "platform/Clock.h"
 #include "platform/SyntheticInput.h"
 #include "platform/TcpSocket.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "tests/app/http/LocalHttpServer.h"
+#include "tests/platform/WaitUntil.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 #include "widgets/ListWidget.h"
@@ -79,11 +78,11 @@ void PressKey(CrashReportScreens& screens, int key) {
 // a hang).
 void TickWhileInProgress(CrashReportScreens& screens, const CrashReportDialog& dialog, Velm::HTTPTransfer& transfer,
                          const std::function<bool()>& askRetry) {
-    const auto hung = std::chrono::steady_clock::now() + velmtest::kHangLimit;
-    while (dialog.GetWindow() == CrashReportDialog::PROGRESS_WINDOW && std::chrono::steady_clock::now() < hung) {
+    velmtest::WaitUntil([&] {
+        if (dialog.GetWindow() != CrashReportDialog::PROGRESS_WINDOW) return true;
         screens.Tick(transfer, askRetry);
-        plat::SleepMs(1);
-    }
+        return false;
+    });
 }
 
 std::string Describe(const CrashReportScreens& screens, const std::vector<CrashReportDialog::Button>& buttons) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "app/http/HTTPTransfer.h"
 #include "platform/TcpSocket.h"
@@ -72,9 +70,8 @@ TEST(HTTPTransferTest, AbortEndsAStalledTransfer) {
     EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_NOT_COMPLETED);
 
     transfer.Abort();
-    const auto hung = std::chrono::steady_clock::now() + velmtest::kHangLimit;
-    while (transfer.GetResult() == Velm::HTTPTransfer::RESULT_NOT_COMPLETED && std::chrono::steady_clock::now() < hung)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(velmtest::WaitUntil(
+            [&transfer] { return transfer.GetResult() != Velm::HTTPTransfer::RESULT_NOT_COMPLETED; }));
     EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_ABORTED);
 }
 

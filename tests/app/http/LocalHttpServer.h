@@ -3,19 +3,15 @@
 // A server of the test's own on 127.0.0.1 that answers one connection with a canned
 // response.
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/TcpSocket.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace velmtest {
-
-// The longest a test waits for its server or its client: only a hang takes that long.
-constexpr std::chrono::seconds kHangLimit{60};
 
 // A port on 127.0.0.1 that was listened on and closed again, so a connection to it is
 // refused. False when no port could be had.
