@@ -36,7 +36,10 @@ constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 std::atomic<FaultHandler> gHandler{nullptr};
 std::atomic<uint32_t> gHandlingThread{0};
 // The longest a report may take, and the signal that ends the process when it takes longer.
-std::atomic<unsigned> gReportSeconds{10};
+// The game's whole report (the stack's source lines come from addr2line reading the program's
+// debug information) took up to 13 s on a machine loaded with twice its processors' jobs beside
+// a busy loop per processor: only a report that is stuck takes a minute.
+std::atomic<unsigned> gReportSeconds{60};
 std::atomic<int> gReportedSignal{0};
 std::atomic<bool> gUncaughtException{false};
 bool gInstalled = false;

@@ -70,7 +70,7 @@ using FaultHandler = void (*)(const FaultInfo& info);
 // Installs `handler` for every fault kind above (replacing an earlier one) and gives the
 // calling thread its alternate stack. False when the signal handlers cannot be set.
 bool InstallFaultHandler(FaultHandler handler);
-// The longest the handler may take (10 s unless set, at least 1): a report still running
+// The longest the handler may take (60 s unless set, at least 1): a report still running
 // then, stuck on a lock the fault left held, is cut short and the process ends with the
 // fault's signal.
 void SetFaultReportSeconds(unsigned seconds);

@@ -18,18 +18,10 @@
 #include "platform/DebugOutput.h"
 #include "platform/Settings.h"
 #include "tests/graphics/SkipWithoutGl.h"
+#include "tests/platform/TempDir.h"
 
 namespace Velm {
 namespace {
-
-struct TempDir {
-    TempDir() {
-        path = std::filesystem::temp_directory_path() / ("velm_d3d_" + std::to_string(std::rand()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
 
 std::vector<uint32_t> Pattern(int width, int height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
@@ -192,8 +184,8 @@ TEST(VertexListTest, GrowsPastItsInlineRoom) {
 // run-time error is stored once, with the first failure's label.
 TEST(D3DDraw, ForcedDrawFailureTurns3DOffAtThePresent) {
     SKIP_WITHOUT_GL();
-    TempDir dir;
-    plat::Settings settings((dir.path / "registry.txt").string());
+    velmtest::TempDir dir;
+    plat::Settings settings(dir / "registry.txt");
     D3DHost host(&settings, "SOFTWARE\\Test\\Game");
     DisplayHost displayHost;
     DDInterface display(&displayHost);

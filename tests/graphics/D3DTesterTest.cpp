@@ -10,20 +10,12 @@
 
 #include "graphics/D3DHost.h"
 #include "platform/Settings.h"
+#include "tests/platform/TempDir.h"
 
 namespace Velm {
 namespace {
 
 const char* const kKey = "SOFTWARE\\Test\\Game";
-
-struct TempDir {
-    TempDir() {
-        path = std::filesystem::temp_directory_path() / ("velm_d3dtest_" + std::to_string(std::rand()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
 
 // A card that reports what the test says: identity and video memory.
 class FakeCard : public D3DTestEnvironment {
@@ -42,12 +34,12 @@ public:
 };
 
 struct Fixture {
-    Fixture() : settings((dir.path / "registry.txt").string()), host(&settings, kKey) {}
+    Fixture() : settings(dir / "registry.txt"), host(&settings, kKey) {}
     std::unique_ptr<D3DTester> Tester(uint64_t videoBytes = 64ull << 20) {
         auto card = std::make_unique<FakeCard>();
         card->videoBytes = videoBytes;
         auto tester = std::make_unique<D3DTester>(&host, std::move(card));
-        tester->mListFolder = dir.path.string();
+        tester->mListFolder = dir.Path();
         return tester;
     }
     void StoreCache(unsigned minMb, unsigned recMb, const std::string& failure, const std::string& warning) {
@@ -64,7 +56,7 @@ struct Fixture {
         settings.GetString(std::string(kKey) + "\\Test3D", name, &text);
         return text;
     }
-    TempDir dir;
+    velmtest::TempDir dir;
     plat::Settings settings;
     D3DHost host;
 };
@@ -149,7 +141,7 @@ TEST(D3DTesterCards, ListsAndDriverAge) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
         Fixture f;
-        if (c.blocked != nullptr) std::ofstream(f.dir.path / "vhwb.dat") << c.blocked;
+        if (c.blocked != nullptr) std::ofstream(f.dir / "vhwb.dat") << c.blocked;
         auto tester = f.Tester();
         tester->mDriverYear = c.year;
         EXPECT_EQ(tester->IsCardSupported(c.description), c.supported);
@@ -204,7 +196,7 @@ TEST(D3DTesterRender, PassesIn8888And565) {
         }
         Fixture f;
         auto tester = std::make_unique<D3DTester>(&f.host);  // the real card
-        tester->mListFolder = f.dir.path.string();
+        tester->mListFolder = f.dir.Path();
         tester->mUseRegistry = false;
         tester->RunTest(nullptr);
         plat::dd::SetDisplayConfig(plat::dd::DisplayConfig());
@@ -225,7 +217,7 @@ TEST(D3DTesterRender, DeviceFailureBecomesTheFailureReason) {
     if (!plat::d3d7::IsAvailable(&why)) GTEST_SKIP() << "no GL context for the 3D device: " << why;
     Fixture f;
     auto tester = std::make_unique<D3DTester>(&f.host);
-    tester->mListFolder = f.dir.path.string();
+    tester->mListFolder = f.dir.Path();
     tester->mUseRegistry = false;
     plat::d3d7::InjectFault(plat::d3d7::Op::DrawPrimitive, plat::dd::kErrGeneric, 2);
     tester->RunTest(nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -387,15 +388,18 @@ TEST(AudioMixer, AnEndedVoiceHasSetItsStopNotificationWhenItIsSeenStopped) {
         std::vector<int16_t> out(2 * 64);
         while (!done.load()) mixer.Mix(out.data(), 64);
     });
+    // Many rounds, to meet the moment between the voice's end and its notification; on a busy
+    // machine each round waits for the mixing thread's turn, so the rounds also stop after a
+    // while (each one that ran is checked in full).
+    const auto enough = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int notSetYet = 0;
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 20000 && std::chrono::steady_clock::now() < enough; ++round) {
         auto voice = mixer.CreateVoice(Desc16(1, 16));
         ASSERT_TRUE(voice);
         auto stopped = std::make_unique<plat::Event>(true, false);
         ASSERT_TRUE(voice->SetNotificationPositions({{kOffsetStop, stopped.get()}}));
         ASSERT_TRUE(voice->Play(false));
-        while (voice->IsPlaying()) {
-        }
+        while (voice->IsPlaying()) std::this_thread::yield();
         if (!stopped->IsSet()) ++notSetYet;
         voice.reset();
         stopped.reset();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "WaitUntil.h"
 #include "platform/Audio.h"
 #include "platform/DebugOutput.h"
 
@@ -33,8 +34,7 @@ TEST(AudioOutput, PlaysAVoiceToItsEndThroughTheCallback) {
     plat::Event stopped(true, false);
     ASSERT_TRUE(voice->SetNotificationPositions({{kOffsetStop, &stopped}}));
     voice->Play(false);
-    // A generous bound only to keep a broken driver from hanging the run.
-    EXPECT_TRUE(stopped.Wait(10000));
+    EXPECT_TRUE(stopped.Wait(velmtest::kHangLimitMs));
     EXPECT_FALSE(voice->IsPlaying());
     output.reset();
 }
@@ -74,7 +74,7 @@ TEST(AudioOutput, DiskDriverRecordsExactlyWhatWasMixed) {
             plat::Event stopped(true, false);
             voice->SetNotificationPositions({{kOffsetStop, &stopped}});
             voice->Play(false);
-            EXPECT_TRUE(stopped.Wait(10000));
+            EXPECT_TRUE(stopped.Wait(velmtest::kHangLimitMs));
         }
     }
     if (previous) {

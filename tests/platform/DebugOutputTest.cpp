@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/TempDir.h"
+
 TEST(DebugOutputTest, CaptureCollectsAndNestsAndRestores) {
     plat::CapturedDebugOutput outer;
     plat::DebugOutput("Seconds       = 1.5\r\n");
@@ -38,7 +40,8 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 TEST(DebugOutputTest, AFileTakesTheOutputWhileItLivesThenThePreviousSinkAgain) {
-    const std::string path = testing::TempDir() + "debug-output-file.log";
+    velmtest::TempDir dir;
+    const std::string path = dir / "debug-output-file.log";
     plat::CapturedDebugOutput outer;
     {
         plat::DebugOutputFile file(path);
@@ -54,9 +57,10 @@ TEST(DebugOutputTest, AFileTakesTheOutputWhileItLivesThenThePreviousSinkAgain) {
 }
 
 TEST(DebugOutputTest, AFileThatCannotBeOpenedLeavesTheOutputWhereItWent) {
+    velmtest::TempDir dir;
     plat::CapturedDebugOutput outer;
     {
-        plat::DebugOutputFile file(testing::TempDir() + "no/such/folder/debug.log");
+        plat::DebugOutputFile file(dir / "no/such/folder/debug.log");
         EXPECT_FALSE(file.IsOpen());
         plat::DebugOutput("kept\n");
     }
@@ -66,7 +70,8 @@ TEST(DebugOutputTest, AFileThatCannotBeOpenedLeavesTheOutputWhereItWent) {
 // A second start of the program finds the log of the copy that runs: it neither empties it nor
 // writes to it.
 TEST(DebugOutputTest, ALogThatAnotherHolderKeepsIsLeftAlone) {
-    const std::string path = testing::TempDir() + "debug-output-held.log";
+    velmtest::TempDir dir;
+    const std::string path = dir / "debug-output-held.log";
     plat::CapturedDebugOutput outer;
     {
         plat::DebugOutputFile running(path);

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/platform/TempDir.h"
+
 namespace {
 
 TEST(FaultHandlerTest, LooksUpLibraryFunctions) {
@@ -89,9 +91,15 @@ TEST(FaultHandlerDeathTest, AFaultInsideTheHandlerEndsTheProcessAtOnce) {
 // Where the handlers below keep what they gathered (set before each death test).
 std::string gDraftPath;
 
+// The report's time once it is stuck.
+constexpr unsigned kStuckSeconds = 1;
+
 void GatherPartThenStuck(const plat::FaultInfo&) {
     plat::SetFaultReportDraft(gDraftPath, "Exception: first part\r\n");
     plat::SetFaultReportDraft(gDraftPath, "Exception: first part\r\nModule: second part\r\n");
+    // The time starts again once the parts are in, so that a slow start cannot use it up.
+    plat::SetFaultReportSeconds(kStuckSeconds);
+    alarm(kStuckSeconds);
     for (;;) pause();
 }
 
@@ -109,13 +117,15 @@ TEST(FaultHandlerDeathTest, AReportStuckOnALockEndsWithTheFaultsSignalAfterItsTi
     struct Case {
         const char* why;
         plat::FaultHandler handler;
+        unsigned seconds;  // the report's time from the fault
         const char* stderrPattern;
         const char* fileText;  // null: no file
     };
     const Case kCases[] = {
-            {"nothing gathered", StuckInHandler,
+            {"nothing gathered", StuckInHandler, kStuckSeconds,
              "crash report was cut short: it took longer than 1 s, before it had gathered anything", nullptr},
-            {"part gathered", GatherPartThenStuck,
+            // Only a hang could use up the time before the handler is stuck.
+            {"part gathered", GatherPartThenStuck, 600,
              "crash report was cut short: it took longer than 1 s. What it had gathered is in .*cut-short.txt:\n"
              "Exception: first part\r\nModule: second part\r\n\n",
              "Exception: first part\r\nModule: second part\r\n"
@@ -123,11 +133,11 @@ TEST(FaultHandlerDeathTest, AReportStuckOnALockEndsWithTheFaultsSignalAfterItsTi
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        gDraftPath = testing::TempDir() + "cut-short.txt";
-        std::remove(gDraftPath.c_str());
+        velmtest::TempDir dir;
+        gDraftPath = dir / "cut-short.txt";
         EXPECT_EXIT(
                 {
-                    plat::SetFaultReportSeconds(1);
+                    plat::SetFaultReportSeconds(c.seconds);
                     plat::InstallFaultHandler(c.handler);
                     std::raise(SIGFPE);
                 },

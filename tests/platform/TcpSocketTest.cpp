@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "tests/platform/WaitUntil.h"
+
 namespace {
+
+constexpr int kHangMs = static_cast<int>(velmtest::kHangLimitMs);
 
 TEST(TcpSocketTest, ResolvesDottedAddressesAndLocalhost) {
     uint32_t address = 0;
@@ -26,14 +30,14 @@ TEST(TcpSocketTest, ConnectsSendsAndReceivesOnLoopback) {
     const plat::TcpSocket::Connect state = client.ConnectTo(loopback, listener.Port());
     ASSERT_NE(state, plat::TcpSocket::Connect::Failed);
     plat::TcpSocket server;
-    ASSERT_TRUE(listener.Accept(&server, 5000));
+    ASSERT_TRUE(listener.Accept(&server, kHangMs));
     if (state == plat::TcpSocket::Connect::InProgress) {
-        ASSERT_EQ(client.WaitFor(false, true, 5000), plat::TcpSocket::Wait::Ready);
+        ASSERT_EQ(client.WaitFor(false, true, kHangMs), plat::TcpSocket::Wait::Ready);
         EXPECT_TRUE(client.ConnectSucceeded());
     }
 
     EXPECT_EQ(client.Send("ping", 4), 4);
-    ASSERT_EQ(server.WaitFor(true, false, 5000), plat::TcpSocket::Wait::Ready);
+    ASSERT_EQ(server.WaitFor(true, false, kHangMs), plat::TcpSocket::Wait::Ready);
     char buffer[16];
     EXPECT_EQ(server.Receive(buffer, sizeof buffer), 4);
     EXPECT_EQ(std::string(buffer, 4), "ping");
@@ -41,7 +45,7 @@ TEST(TcpSocketTest, ConnectsSendsAndReceivesOnLoopback) {
 
     // After the peer has gone, a send fails instead of raising SIGPIPE.
     server.Close();
-    ASSERT_EQ(client.WaitFor(true, false, 5000), plat::TcpSocket::Wait::Ready);
+    ASSERT_EQ(client.WaitFor(true, false, kHangMs), plat::TcpSocket::Wait::Ready);
     EXPECT_EQ(client.Receive(buffer, sizeof buffer), 0);
     long result = 0;
     for (int i = 0; i < 10 && result >= 0; ++i) result = client.Send("data", 4);
@@ -61,7 +65,7 @@ TEST(TcpSocketTest, RefusedConnectionIsReported) {
     ASSERT_TRUE(client.Create());
     const plat::TcpSocket::Connect state = client.ConnectTo(loopback, port);
     if (state == plat::TcpSocket::Connect::InProgress) {
-        const plat::TcpSocket::Wait wait = client.WaitFor(false, true, 5000);
+        const plat::TcpSocket::Wait wait = client.WaitFor(false, true, kHangMs);
         EXPECT_TRUE(wait == plat::TcpSocket::Wait::Failed || !client.ConnectSucceeded());
     } else {
         EXPECT_EQ(state, plat::TcpSocket::Connect::Failed);

@@ -1,25 +1,29 @@
 #pragma once
 
-// Waiting in a test for something another thread, process or server does: the condition is
-// asked again and again until it holds. The bound only ends a hang (a minute by default); it
-// is no guess at how fast the machine is, so a loaded machine only makes the wait longer.
+// Waiting in a test for what another thread, a process, a server or a device does: the wait
+// lasts until the event, and its bound only keeps a hang from lasting for ever. It is no guess
+// at how fast the machine is, so a loaded machine only makes the wait longer.
 
 #include <chrono>
-#include <functional>
+#include <cstdint>
 #include <thread>
 
 namespace velmtest {
 
-constexpr std::chrono::seconds kHangBound{60};
+// The longest a test waits for an event. However busy the machine, only a hang takes that long.
+constexpr std::chrono::seconds kHangLimit{60};
+constexpr uint32_t kHangLimitMs = 60 * 1000;
 
-// True as soon as `ready` returns true; false when it has not within `bound`.
-inline bool WaitUntil(const std::function<bool()>& ready, std::chrono::steady_clock::duration bound = kHangBound) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Asks `done` about once a millisecond until it answers true (it may do a step of the test's
+// own each time, such as pulling a mixer); false when `limit` passed first.
+template <typename Done>
+bool WaitUntil(Done done, std::chrono::steady_clock::duration limit = kHangLimit) {
+    const auto hung = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= hung) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return true;
 }
 
 }  // namespace velmtest

@@ -10,6 +10,7 @@
 
 #include "resources/pack/PakInterface.h"
 #include "resources/pack/PakWriter.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -309,9 +310,8 @@ TEST(ResourceManifestTest, FirstErrorWinsAndEarlierRecordsStay) {
 
 TEST(ResourceManifestTest, FileThroughThePack) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "velm_manifest_pack";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    velmtest::TempDir temp;
+    const fs::path dir = temp.Path();
     std::string pak;
     ASSERT_TRUE(BuildPak({{"properties\\resources.xml",
                            Manifest("<Resources id=\"Init\">\r\n<Image path=\"images/logo\"/>\r\n</Resources>"), 0}},
@@ -327,7 +327,6 @@ TEST(ResourceManifestTest, FileThroughThePack) {
     ResourceManager manager;
     EXPECT_TRUE(manager.ParseResourcesFile("properties\\resources.xml")) << manager.GetErrorText();
     EXPECT_NE(manager.GetImageRes("logo"), nullptr);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/TempDir.h"
+
 namespace {
 
 using Velm::XMLElement;
@@ -155,9 +157,8 @@ TEST(XMLParserTest, StringSource) {
 
 TEST(XMLParserTest, OpenFile) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "velm_xml_open";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    velmtest::TempDir temp;
+    const fs::path dir = temp.Path();
     const std::string path = (dir / "doc.xml").string();
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF<doc>\r\n  <item id=\"1\"/>\r\n</doc>\r\n";
     XMLParser parser;
@@ -172,7 +173,6 @@ TEST(XMLParserTest, OpenFile) {
     EXPECT_TRUE(missing.HadError());
     EXPECT_EQ(missing.GetErrorText(), "Unable to open file " + (dir / "nope.xml").string());
     EXPECT_EQ(missing.GetLineNumber(), 0);
-    fs::remove_all(dir);
 }
 
 TEST(XMLParserTest, DecodeString) {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/VelmAppBase.h"
 #include "app/crash/CrashCatcher.h"
 #include "app/crash/CrashHost.h"
@@ -272,12 +274,21 @@ namespace {
 // A lock the faulting program left held: another thread keeps it for ever.
 std::mutex gLeftHeld;
 
+// The report's time while it waits on that lock, counted from when it gets there.
+constexpr unsigned kStuckSeconds = 1;
+
 // An application whose clipboard waits on that lock.
 class StuckClipboardHost : public Velm::CrashHost {
 public:
     void PrepareForCrashReport() override {}
     std::string GetProgramInfoText() override { return "Product: StuckClipboard\r\n"; }
-    void CopyToClipboard(const std::string&) override { std::lock_guard<std::mutex> lock(gLeftHeld); }
+    void CopyToClipboard(const std::string&) override {
+        // The report's time starts again here, where it gets stuck, so that the parts before
+        // (the stack and its source lines take a while on a busy machine) cannot use it up.
+        plat::SetFaultReportSeconds(kStuckSeconds);
+        alarm(kStuckSeconds);
+        std::lock_guard<std::mutex> lock(gLeftHeld);
+    }
     bool SaveDemoForCrash(std::string*) override { return false; }
     std::string GetCrashReportFile() override { return std::string(); }
     void EndDemoForCrash() override {}
@@ -298,7 +309,8 @@ TEST(CrashCatcherDeathTest, AReportStuckOnALockWritesWhatItHadGathered) {
             {
                 folders.Enter();
                 Velm::CrashCatcher::SetReportWindowEnabled(false);
-                plat::SetFaultReportSeconds(1);
+                // Until the report reaches the lock only a hang may run out its time.
+                plat::SetFaultReportSeconds(600);
                 static StuckClipboardHost host;
                 Velm::CrashCatcher::SetHost(&host);
                 std::thread([] {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,12 @@
 #include "app/http/HTTPTransfer.h"
 #include "graphics/Font.h"
 #include "graphics/MemoryImage.h"
-#include "platform/Clock.h"
 #include "platform/SyntheticInput.h"
 #include "platform/TcpSocket.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "tests/app/http/LocalHttpServer.h"
+#include "tests/platform/WaitUntil.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 #include "widgets/ListWidget.h"
@@ -71,6 +72,17 @@ void PressKey(CrashReportScreens& screens, int key) {
     screens.HandleMessage(m);
     m.message = plat::WM_KEYUP;
     screens.HandleMessage(m);
+}
+
+// Ticks the progress window, as its timer would, until the dialogue leaves it (bounded against
+// a hang).
+void TickWhileInProgress(CrashReportScreens& screens, const CrashReportDialog& dialog, Velm::HTTPTransfer& transfer,
+                         const std::function<bool()>& askRetry) {
+    velmtest::WaitUntil([&] {
+        if (dialog.GetWindow() != CrashReportDialog::PROGRESS_WINDOW) return true;
+        screens.Tick(transfer, askRetry);
+        return false;
+    });
 }
 
 std::string Describe(const CrashReportScreens& screens, const std::vector<CrashReportDialog::Button>& buttons) {
@@ -207,13 +219,10 @@ TEST(CrashReportScreensTest, TypedDetailsReachTheRequestBody) {
 
     Velm::HTTPTransfer transfer;
     int asked = 0;
-    for (int i = 0; i < 5000 && dialog.GetWindow() == CrashReportDialog::PROGRESS_WINDOW; ++i) {
-        screens.Tick(transfer, [&asked] {
-            ++asked;
-            return false;
-        });
-        plat::SleepMs(1);
-    }
+    TickWhileInProgress(screens, dialog, transfer, [&asked] {
+        ++asked;
+        return false;
+    });
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_DONE);
     EXPECT_EQ(dialog.GetWindow(), CrashReportDialog::DONE);
@@ -230,7 +239,7 @@ TEST(CrashReportScreensTest, TypedDetailsReachTheRequestBody) {
 
 TEST(CrashReportScreensTest, ProgressWindowFollowsTheTransfer) {
     // A server that takes the request and never answers: the transfer keeps running.
-    velmtest::OneShotServer server("", 7, true);
+    velmtest::OneShotServer server("", 7, velmtest::OneShotServer::kStayOpen);
     ASSERT_TRUE(server.Listening());
     Velm::CrashReportData data = SampleData();
     data.submitHost = "127.0.0.1:" + std::to_string(server.Port());
@@ -256,10 +265,7 @@ TEST(CrashReportScreensTest, ProgressWindowFollowsTheTransfer) {
 
     // "Abort" stops the transfer; its end closes the window.
     Click(screens, "Abort");
-    for (int i = 0; i < 5000 && dialog.GetWindow() == CrashReportDialog::PROGRESS_WINDOW; ++i) {
-        screens.Tick(transfer, neverAsked);
-        plat::SleepMs(1);
-    }
+    TickWhileInProgress(screens, dialog, transfer, neverAsked);
     EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_ABORTED);
     EXPECT_EQ(dialog.GetWindow(), CrashReportDialog::DONE);
 }
@@ -278,13 +284,10 @@ TEST(CrashReportScreensTest, FailedUploadAsksAndRetrySendsAgain) {
 
     Velm::HTTPTransfer transfer;
     int asked = 0;
-    for (int i = 0; i < 5000 && dialog.GetWindow() == CrashReportDialog::PROGRESS_WINDOW; ++i) {
-        screens.Tick(transfer, [&] {
-            ++asked;
-            return asked < 2;  // Retry once, then Cancel
-        });
-        plat::SleepMs(1);
-    }
+    TickWhileInProgress(screens, dialog, transfer, [&] {
+        ++asked;
+        return asked < 2;  // Retry once, then Cancel
+    });
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(dialog.GetWindow(), CrashReportDialog::DONE);
     // The transfer was reset before each question.

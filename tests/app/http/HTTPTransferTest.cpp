@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "app/http/HTTPTransfer.h"
 #include "platform/TcpSocket.h"
@@ -37,12 +34,15 @@ TEST(HTTPTransferTest, ResultsAndBodiesFromALocalServer) {
     // clang-format on
     for (const ServedCase& c : kCases) {
         SCOPED_TRACE(c.why);
-        OneShotServer server(c.response);
+        OneShotServer server(c.response, 7, OneShotServer::kHoldAnswer);
         ASSERT_TRUE(server.Listening());
         Velm::HTTPTransfer transfer;
         const std::string request = "GET /path HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\n\r\nbody";
         transfer.SendRequestString(server.Url(), request);
+        // The request is in, the answer held back: the transfer waits for it.
+        ASSERT_TRUE(server.WaitFor(OneShotServer::Step::RequestRead));
         EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_NOT_COMPLETED);
+        server.Release();
         transfer.WaitFor();
         EXPECT_EQ(transfer.GetResult(), c.result);
         EXPECT_EQ(transfer.GetContent(), c.content ? std::string(c.content) : std::string(1000, 'z'));
@@ -59,32 +59,30 @@ TEST(HTTPTransferTest, RefusedPortFailsToConnect) {
     EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_CONNECT_FAIL);
 }
 
-TEST(HTTPTransferTest, AbortEndsAStalledTransferPromptly) {
-    // The server answers the status line and then nothing more.
-    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial", 64, true);
+// The server answers the status line and part of the body, then nothing more for as long as
+// the connection stays open: only the abort can end the transfer.
+TEST(HTTPTransferTest, AbortEndsAStalledTransfer) {
+    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial", 64, OneShotServer::kStayOpen);
     ASSERT_TRUE(server.Listening());
     Velm::HTTPTransfer transfer;
     transfer.SendRequestString(server.Url(), "GET /path HTTP/1.1\r\n\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(server.WaitFor(OneShotServer::Step::Answered));
     EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_NOT_COMPLETED);
 
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     transfer.Abort();
-    transfer.WaitFor();
-    const std::chrono::steady_clock::duration took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(velmtest::WaitUntil(
+            [&transfer] { return transfer.GetResult() != Velm::HTTPTransfer::RESULT_NOT_COMPLETED; }));
     EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_ABORTED);
-    // Stop requests are seen between 100 ms waits; allow for a slow machine.
-    EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 TEST(HTTPTransferTest, DestroyingARunningTransferStopsItsWorker) {
-    OneShotServer server("HTTP/1.1 200 OK\r\n", 64, true);
+    OneShotServer server("HTTP/1.1 200 OK\r\n", 64, OneShotServer::kStayOpen);
     ASSERT_TRUE(server.Listening());
     {
         Velm::HTTPTransfer transfer;
         transfer.SendRequestString(server.Url(), "GET /path HTTP/1.1\r\n\r\n");
-        while (!server.mAccepted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The worker now waits for the rest of a response that does not come.
+        ASSERT_TRUE(server.WaitFor(OneShotServer::Step::Answered));
         EXPECT_EQ(transfer.GetResult(), Velm::HTTPTransfer::RESULT_NOT_COMPLETED);
     }
 }

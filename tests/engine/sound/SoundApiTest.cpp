@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "engine/storage/FileStg.h"
 #include "engine/storage/Stg.h"
 #include "tests/platform/TempDir.h"
+#include "tests/platform/WaitUntil.h"
 
 using namespace soundtest;
 
@@ -303,12 +303,12 @@ TEST_F(SoundApi, EndCallbacksRunOnTheMainThreadAndMayStartMusic) {
     Sound::SetGroupVolume(3, 100);
     ASSERT_TRUE(Sound::PlayMusicWithCallback("backgroundnoloop", "short", &ChainNext, 1));
     const int first = Sound::GetCurrentMusicHandle();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (gChained < 2 && std::chrono::steady_clock::now() < deadline) {
+    // The streaming thread refills the ring while the test pulls it.
+    velmtest::WaitUntil([this] {
         Pull(2048);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Sound::UpdateSound();
-    }
+        return gChained >= 2;
+    });
     ASSERT_EQ(gChained, 2);
     EXPECT_EQ(gCallbackThread, std::this_thread::get_id());
     EXPECT_NE(Sound::GetCurrentMusicHandle(), first) << "the callback started the next track";

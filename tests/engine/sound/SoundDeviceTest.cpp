@@ -4,7 +4,7 @@
 #include <string>
 
 #include "SoundTestSupport.h"
-#include "platform/Clock.h"
+#include "tests/platform/WaitUntil.h"
 
 using namespace soundtest;
 
@@ -279,11 +279,10 @@ TEST(SoundDevice, TheStreamingThreadEndsASoundAndStopsCleanly) {
     device.PlayByHandle(handle, 0);
     std::vector<int16_t> out(2 * 100);
     mixer->Mix(out.data(), 100);
-    // The thread answers the stop notification; the bound only keeps a hang from lasting.
-    EXPECT_TRUE(ended.Wait(10000));
+    // The thread answers the stop notification.
+    EXPECT_TRUE(ended.Wait(velmtest::kHangLimitMs));
     // With delete-after-play the thread drops it at its next rebuild.
-    for (int i = 0; i < 1000 && device.GetSoundCount() != 0; ++i) plat::SleepMs(5);
-    EXPECT_EQ(device.GetSoundCount(), 0u);
+    EXPECT_TRUE(velmtest::WaitUntil([&device] { return device.GetSoundCount() == 0; }));
     device.Stop();
     EXPECT_FALSE(device.IsThreadRunning());
     gEnded = nullptr;
@@ -306,7 +305,7 @@ TEST(SoundDevice, PlaysOnTheSoundCardFromStartToEnd) {
     const int handle = sound->GetHandle();
     device.SetEndCallbackByHandle(handle, &SetEnded, 0);
     device.PlayByHandle(handle, 0);
-    EXPECT_TRUE(ended.Wait(10000));
+    EXPECT_TRUE(ended.Wait(velmtest::kHangLimitMs));
     device.Stop();
     gEnded = nullptr;
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SoundTestSupport.h"
@@ -22,6 +20,7 @@
 #include "engine/storage/FileStg.h"
 #include "engine/storage/Stg.h"
 #include "tests/platform/TempDir.h"
+#include "tests/platform/WaitUntil.h"
 
 using namespace soundtest;
 
@@ -44,16 +43,13 @@ uintmax_t FileSize(const std::string& path) {
     return ec ? 0 : size;
 }
 
-// Waits (bounded, against a stuck driver) until the output file has grown by `bytes`.
+// Waits until the output file has grown by `bytes`; false only when the driver is stuck.
 bool WaitForOutput(const std::string& path, uintmax_t bytes) {
     const uintmax_t start = FileSize(path);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (FileSize(path) < start + bytes) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return velmtest::WaitUntil([&] {
         Sound::UpdateSound();
-    }
-    return true;
+        return FileSize(path) >= start + bytes;
+    });
 }
 
 // Largest absolute sample in [from, to) bytes of 16-bit output.

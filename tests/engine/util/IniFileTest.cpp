@@ -10,6 +10,7 @@
 
 #include "resources/pack/PakInterface.h"
 #include "resources/pack/PakWriter.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -197,21 +198,14 @@ TEST(IniFileTest, ClearFlagAndEmptyText) {
 
 class IniFileLoadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mDir = fs::temp_directory_path() /
-               ("velm_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
     std::string Write(const std::string& name, const std::string& bytes) {
         const fs::path path = mDir / name;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
-    fs::path mDir;
+    velmtest::TempDir mTemp;
+    fs::path mDir{mTemp.Path()};
 };
 
 TEST_F(IniFileLoadTest, LoadsFromDiskKeepingCRLF) {

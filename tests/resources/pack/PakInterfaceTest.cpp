@@ -12,6 +12,7 @@
 
 #include "resources/pack/PakFile.h"
 #include "resources/pack/PakWriter.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ namespace fs = std::filesystem;
 
 class PakTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mDir = fs::temp_directory_path() / (std::string("velm_pak_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
-
     std::string Path(const std::string& name) const { return (mDir / name).string(); }
     std::string WriteDisk(const std::string& name, const std::string& bytes) {
         const fs::path path = mDir / name;
@@ -62,7 +55,8 @@ protected:
         return out;
     }
 
-    fs::path mDir;
+    velmtest::TempDir mTemp;
+    fs::path mDir{mTemp.Path()};
 };
 
 TEST(PakPathTest, NormalizeRows) {

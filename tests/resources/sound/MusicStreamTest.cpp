@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SoundFixtures.h"
@@ -23,6 +21,7 @@
 #include "resources/sound/FModMusicInterface.h"
 #include "resources/sound/MusicLibrary.h"
 #include "resources/sound/MusicStream.h"
+#include "tests/platform/WaitUntil.h"
 
 using namespace sndtest;
 
@@ -250,9 +249,24 @@ TEST_F(StreamedMusic, Mp3DecodesWholeForTheSoundManager) {
     EXPECT_FALSE(Velm::DecodeSoundFile("bad.mp3", sound));
 }
 
+namespace {
+
+// The 16-bit stereo samples of a recording from its first sound on (before it, the driver
+// wrote silence).
+std::vector<int16_t> SoundFrom(const std::string& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    size_t start = 0;
+    while (start < samples.size() && samples[start] == 0) ++start;
+    return std::vector<int16_t>(samples.begin() + static_cast<std::ptrdiff_t>(start), samples.end());
+}
+
+}  // namespace
+
 // On the sound card's output the library refills its streams on a thread of its own. SDL's
 // "disk" driver records, in real time, what the sound card would have played.
 TEST_F(StreamedMusic, TheRefillThreadFeedsTheSoundCard) {
+    constexpr size_t kSongFrames = kRate * 96 / 100;
     Write("song.mod", ModFile({428, 428}, 4));  // 0.96 s
     const std::string file = Path("out.raw");
     const char* previous = std::getenv("SDL_AUDIODRIVER");
@@ -270,11 +284,9 @@ TEST_F(StreamedMusic, TheRefillThreadFeedsTheSoundCard) {
             Velm::BassMusicInterface music(shared);
             ASSERT_TRUE(music.LoadMusic(1, "song.mod"));
             music.PlayMusic(1, 0, true);
-            for (int waited = 0; waited < 500 && !ended; ++waited) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                ended = !music.IsPlaying(1);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ended = velmtest::WaitUntil([&music] { return !music.IsPlaying(1); });
+            // The driver writes what was mixed last after the song has ended.
+            EXPECT_TRUE(velmtest::WaitUntil([&file] { return SoundFrom(ReadAll(file)).size() >= kSongFrames * 2; }));
         }
     }
     if (previous) {
@@ -286,20 +298,15 @@ TEST_F(StreamedMusic, TheRefillThreadFeedsTheSoundCard) {
     if (!opened) GTEST_SKIP() << "SDL has no disk driver here";
     EXPECT_TRUE(ended) << "the song played once ends by itself";
 
-    const std::string bytes = ReadAll(file);
-    std::vector<int16_t> recorded(bytes.size() / 2);
-    std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
-    size_t start = 0;
-    while (start < recorded.size() && recorded[start] == 0) ++start;
-    const size_t frames = kRate * 96 / 100;
-    ASSERT_GE(recorded.size(), start + frames * 2);
+    const std::vector<int16_t> recorded = SoundFrom(ReadAll(file));
+    ASSERT_GE(recorded.size(), kSongFrames * 2);
     std::vector<int> left;
-    for (size_t i = 0; i < frames; ++i) left.push_back(recorded[start + 2 * i]);
+    for (size_t i = 0; i < kSongFrames; ++i) left.push_back(recorded[2 * i]);
     const Heard heard = Analyse(left, 0.96);
     EXPECT_GT(heard.rms, 1000.0);
     EXPECT_NEAR(heard.hertz, 259, 259 * 0.05) << "no stretch of the ring played twice or skipped";
     // After the song, silence (allowing a tenth of a second for the last row's release).
-    for (size_t i = start + size_t(kRate) * 2 * 120 / 100; i < recorded.size(); ++i) ASSERT_EQ(recorded[i], 0) << i;
+    for (size_t i = size_t(kRate) * 2 * 120 / 100; i < recorded.size(); ++i) ASSERT_EQ(recorded[i], 0) << i;
 }
 
 TEST_F(StreamedMusic, TheGeneratorsModulePlays) {
