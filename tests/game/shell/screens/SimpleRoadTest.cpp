@@ -66,6 +66,20 @@ Velm::BoardWidjet_t* PlayTheFirstLevel(roadtest::RoadApp& app, Velm::SimpleWidge
     return board;
 }
 
+// The first run's road to a board: the new player "Road" joins, Free Play, the list's first
+// level. Null when it does not get there.
+Velm::BoardWidjet_t* JoinAndPlayTheFirstLevel(roadtest::RoadApp& app, Velm::MainScreen& menu) {
+    if (!roadtest::EnterName(app, "Road") || !app.RunUntil([&] {
+            return ProfileManager_t::Instance()->GetProfileCount() == 1 &&
+                   app.GetDialog(Velm::MainScreen::kNameDialogId) == nullptr;
+        }))
+        return nullptr;
+    menu.ButtonDepress(Velm::MainScreen::kSimpleGame);
+    if (!app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); })) return nullptr;
+    auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
+    return list != nullptr ? PlayTheFirstLevel(app, *list) : nullptr;
+}
+
 std::string LabelOf(Velm::UiDescription_t* ui, const char* name) {
     auto* label = dynamic_cast<Velm::ButtonWidget*>(ui->FindWidget(name));
     return label != nullptr ? label->mLabel : std::string("<missing>");
@@ -159,13 +173,7 @@ TEST(SimpleRoad, ALevelsClockStandsUnderABoxAndStartsAfreshWithTheDealAfterConti
     roadtest::RoadApp app;
     auto* menu = RunToTheMainMenu(app);
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
-    ASSERT_TRUE(app.RunUntil([&] { return app.GetDialog(Velm::MainScreen::kNameDialogId) == nullptr; }));
-    menu->ButtonDepress(Velm::MainScreen::kSimpleGame);
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); }));
-    auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
-    ASSERT_NE(list, nullptr);
-    auto* board = PlayTheFirstLevel(app, *list);
+    auto* board = JoinAndPlayTheFirstLevel(app, *menu);
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(app.RunUntil([&] { return board->timeValue > 1800; }));
 
@@ -231,16 +239,7 @@ TEST(SimpleRoad, ALevelWonWhileTheDataFolderCannotBeWrittenIsToldOnceAndPlayGoes
     auto* menu = RunToTheMainMenu(app);
     ASSERT_NE(menu, nullptr);
     app.GetSimpleStages()->stages[0]->games0[0]->layout = "pair.lay";
-    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
-    ASSERT_TRUE(app.RunUntil([&] {
-        return ProfileManager_t::Instance()->GetProfileCount() == 1 &&
-               app.GetDialog(Velm::MainScreen::kNameDialogId) == nullptr;
-    }));
-    menu->ButtonDepress(Velm::MainScreen::kSimpleGame);
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); }));
-    auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
-    ASSERT_NE(list, nullptr);
-    auto* board = PlayTheFirstLevel(app, *list);
+    auto* board = JoinAndPlayTheFirstLevel(app, *menu);
     ASSERT_NE(board, nullptr);
 
     // The data folder goes; what it held is kept aside, as the last good save left it.
