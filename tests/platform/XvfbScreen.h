@@ -118,7 +118,8 @@ constexpr int kXvfbWaitRanOut = 3;
 //   startx WxH          an X server with one W x H screen kept in "$work/fb/Xvfb_screen0";
 //                       DISPLAY is set once the server answers. Exits 5 when it ends by itself.
 //   waitfor S WHAT CMD  runs CMD until it succeeds; false after S seconds, WHAT in "waited".
-//   need S WHAT CMD     waitfor, or the run ends with exit code 3.
+//   need S WHAT CMD     waitfor, or the run ends with exit code 3 (the X server's and the
+//                       program's state and the end of the server's log go to "waited").
 //   mapped              true once the program ($game) has a visible window; its id in $id.
 //   pixel X Y           the screen's pixel at X, Y as rrggbb.
 //   shows X Y RRGGBB    the pixel at X, Y is within 8 of that colour in each channel.
@@ -144,7 +145,15 @@ waitfor() {
     sleep 0.05
   done
 }
-need() { waitfor "$@" || finish 3; }
+need() { waitfor "$@" || { xstate >>"$work/waited"; finish 3; }; }
+xstate() {
+  echo
+  if [ -z "$xvfb" ]; then echo "(no X server started)"
+  elif kill -0 $xvfb 2>/dev/null; then echo "(the X server on $DISPLAY still runs)"
+  else echo "(the X server on $DISPLAY is gone)"; fi
+  if [ -n "$game" ] && ! kill -0 $game 2>/dev/null; then echo "(the program is gone)"; fi
+  tail -n 5 "$work/xvfb.log" 2>/dev/null
+}
 xup() {
   ! kill -0 $xvfb 2>/dev/null ||
     { [ -s "$work/display" ] && DISPLAY=:$(cat "$work/display") xdotool getdisplaygeometry >/dev/null 2>&1; }
