@@ -85,7 +85,8 @@ const char* const kRunScript =
         "work=$1; program=$2; how=$3; "
         // Polls `$2...` every 0.1 s until it holds or $1 tenths of a second have passed.
         "until_() { n=$1; shift; while ! \"$@\"; do [ $n -le 0 ] && return 1; n=$((n - 1)); sleep 0.1; done; }; "
-        "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$work/display\" 2>\"$work/xvfb.log\" & xvfb=$!; "
+        "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>\"$work/display\" 2>\"$work/xvfb.log\" & "
+        "xvfb=$!; "
         "ready() { [ -s \"$work/display\" ] || ! kill -0 $xvfb 2>/dev/null; }; "
         "until_ 1200 ready; "
         "if [ ! -s \"$work/display\" ]; then kill $xvfb 2>/dev/null; wait $xvfb; exit 3; fi; "

@@ -158,9 +158,11 @@ xup() {
   ! kill -0 $xvfb 2>/dev/null ||
     { [ -s "$work/display" ] && DISPLAY=:$(cat "$work/display") xdotool getdisplaygeometry >/dev/null 2>&1; }
 }
+# -noreset: a server that resets when its last client leaves refuses connections meanwhile, so a
+# program that opens the display, closes it and opens it again (SDL does) would race its reset.
 startx() {
   mkdir -p "$work/fb"
-  Xvfb -displayfd 3 -screen 0 "$1"x24 -fbdir "$work/fb" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$1"x24 -fbdir "$work/fb" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   need 90 "the X server to answer" xup
   if ! kill -0 $xvfb 2>/dev/null; then wait $xvfb; xvfb=; finish 5; fi
