@@ -53,7 +53,9 @@ struct Seen {
         ++visibleTicks;
         if (OnScreen(x, y)) ++seenTicks;
     }
-    float SeenSeconds() const { return born > 0 ? static_cast<float>(seenTicks) * kTick / static_cast<float>(born) : 0; }
+    float SeenSeconds() const {
+        return born > 0 ? static_cast<float>(seenTicks) * kTick / static_cast<float>(born) : 0;
+    }
     float VisibleSeconds() const {
         return born > 0 ? static_cast<float>(visibleTicks) * kTick / static_cast<float>(born) : 0;
     }
@@ -106,7 +108,8 @@ std::string Refusal(const Seen& seen) {
     char text[256];
     if (seen.born == 0) return "no particle is born";
     if (seen.highestAlpha < kVisibleAlpha) {
-        std::snprintf(text, sizeof(text), "its particles' alpha never reaches a visible value (highest %d of 255, %d needed)",
+        std::snprintf(text, sizeof(text),
+                      "its particles' alpha never reaches a visible value (highest %d of 255, %d needed)",
                       seen.highestAlpha, kVisibleAlpha);
         return text;
     }

@@ -213,8 +213,8 @@ TEST(ParticleScreen, TheChangeFlashesTheRemovalBurstsAndTheLevelCompleteBurstSpr
                 return;
             }
             if (!complete.ended) {
-                auto* done = dynamic_cast<Velm::LevelCompleteWidget_t*>(
-                        run.GetDialog(Velm::BoardDialogId::kLevelComplete));
+                auto* done =
+                        dynamic_cast<Velm::LevelCompleteWidget_t*>(run.GetDialog(Velm::BoardDialogId::kLevelComplete));
                 if (done == nullptr) return;
                 if (completeBurst == nullptr) completeBurst = done->GetBurst(0);
                 if (completeBurst == nullptr) return;
