@@ -242,6 +242,7 @@ const char* const kFixedTextKeys[] = {
         "DeleteWarning",
         "ResetHighScores",
         "NotSupported",
+        "NotRecommended",
         "Error1",
         "Error2",
         "NoWindowedMode",

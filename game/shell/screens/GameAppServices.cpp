@@ -60,7 +60,7 @@ struct MessageBoxType {
 const MessageBoxType kMessageBoxes[] = {
         {"UI/messageboxOKC.txt", "Quit", "SureExit"},        {"UI/messagebox.txt", "Warning", "EnterCorrectName"},
         {"UI/messageboxOKC.txt", "", "DeleteWarning"},       {"UI/messageboxOKC.txt", "", "ResetHighScores"},
-        {"UI/messagebox.txt", "NotSupported", "Error1"},     {"UI/messagebox.txt", "NotSupported", "Error2"},
+        {"UI/messagebox.txt", "NotSupported", "Error1"},     {"UI/messagebox.txt", "NotRecommended", "Error2"},
         {"UI/messagebox.txt", "NoWindowedMode", "Error3"},   {"UI/messagebox.txt", "", "NoMorePlayersAvalible"},
         {"UI/messagebox.txt", "Warning", "PlayersRepaired"}, {"UI/messagebox.txt", "Warning", "NameTaken"},
         {"UI/messagebox.txt", "Warning", "ScoresRepaired"},

@@ -17,7 +17,6 @@ constexpr float kBarX = 530.0f;
 constexpr int kBarRise = 7;
 constexpr int kNameWrapWidth = 448;
 constexpr int kScoreWrapWidth = 284;
-constexpr float kBurstStepsPerSecond = 50.0f;
 
 // The text cut to fit the width on one line, "..." marking the cut; whole UTF-8 characters
 // are kept. Text that fits is returned as it is.

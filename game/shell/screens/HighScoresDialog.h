@@ -34,6 +34,8 @@ public:
     static constexpr int kResetMessageBox = 4;
     static constexpr int kRowSpacing = 40;
     static constexpr int kRowCount = 10;
+    // Steps a second of the burst's simple particle system: its speeds are pixels per step.
+    static constexpr float kBurstStepsPerSecond = 50.0f;
     enum ButtonId { kBack = 1, kReset = 2 };
 
     // One row's places: only the name and score positions are drawn.

@@ -64,6 +64,8 @@ public:
     bool IsRevealed(int i) const;
     const ValueRamp& GetFade() const { return fade; }
     int GetBurstCount() const { return particles.Count(); }
+    // The running burst of entry i (insertion order), or null.
+    DrawObject* GetBurst(int i) const { return particles.At(i); }
 
 private:
     void CreditTimeBonus();

@@ -70,9 +70,15 @@ void OptionsDialog::SliderValueChanged(int id, double value) {
 void OptionsDialog::CheckboxChecked(int id, bool checked) {
     app->PlaySound("MouseDown", true);
     if (id == k3DBox && checked && !app->Is3DAccelerationRecommended()) {
-        // Refused ("Not supported"): the box shows the drawing in force again.
-        if (mode3D != nullptr) mode3D->SetChecked(app->Is3DAccelerated(), false);
-        app->ShowMessageBox(app->Is3DAccelerationSupported() ? 6 : 5);
+        if (app->Is3DAccelerationSupported()) {
+            // The card test passed with a warning: the player is told so, the box stays ticked
+            // and OK switches the drawing over.
+            app->ShowMessageBox(kNotRecommendedBox);
+        } else {
+            // Refused: the box shows the drawing in force again.
+            if (mode3D != nullptr) mode3D->SetChecked(app->Is3DAccelerated(), false);
+            app->ShowMessageBox(kNotSupportedBox);
+        }
     } else if (id == kFullScreenBox && !checked && app->mForceFullscreen) {
         app->ShowMessageBox(7);
         fullScreen->SetChecked(true, true);

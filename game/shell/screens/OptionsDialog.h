@@ -17,8 +17,10 @@ class Slider;
 // cursor (3), applied at once. OK also saves the profiles. Esc closes it as a
 // Cancel would: the screen mode and 3D drawing stay as they were, what acted at
 // once (volumes, cursor) stays too and is saved. A choice the machine refuses (3D
-// drawing it does not support or recommend, a window where only full screen runs) is
-// answered with its message and the box shows the setting in force again. Main thread.
+// drawing it does not support, a window where only full screen runs) is answered with
+// its message and the box shows the setting in force again. 3D drawing that the card
+// test passed with a warning is supported but not recommended: the player is told so,
+// and the box stays ticked for OK to apply. Main thread.
 class OptionsDialog : public FlyWidget_t {
 public:
     enum { kMusicSlider = 1, kEffectSlider = 2 };
@@ -27,6 +29,9 @@ public:
     // The result of a dialog closed with Esc.
     static constexpr int kCancelled = 2;
     static constexpr int kKeyEsc = 27;
+    // The application's message boxes for 3D drawing.
+    static constexpr int kNotSupportedBox = 5;
+    static constexpr int kNotRecommendedBox = 6;
 
     OptionsDialog(const std::string& fileName, GameApp* app);
 

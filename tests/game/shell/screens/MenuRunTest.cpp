@@ -117,6 +117,7 @@ void WriteTerms(const std::string& dir) {
             "NameTaken=That name is taken\r\n"
             "DeleteWarning=Delete this player?\r\nHelpHello=Hello %s\r\nHelpNext=Next\r\n"
             "SureExit=Leave the game?\r\nError1=No 3D here\r\nError2=3D would be slow\r\n"
+            "NotSupported=Not supported\r\nNotRecommended=Not recommended\r\n"
             "PlayersRepaired=The player list was rebuilt\r\nScoresRepaired=The score table was damaged\r\n"
             "NoMorePlayersAvalible=Six players are the most\r\nSavedGameAsk=Go on?\r\n"
             "SavedGameAskFree=Go on? A new game forgets your boards, best scores, best times and tile set.\r\n"
@@ -135,6 +136,9 @@ public:
             auto* message = dynamic_cast<Velm::ButtonWidget*>(
                     static_cast<Velm::MessageDialog*>(box)->GetDescription()->FindWidget("Message"));
             messages.push_back(message != nullptr ? message->mLabel : "?");
+            auto* caption = dynamic_cast<Velm::ButtonWidget*>(
+                    static_cast<Velm::MessageDialog*>(box)->GetDescription()->FindWidget("Caption"));
+            captions.push_back(caption != nullptr ? caption->mLabel : "?");
             box->mResult = answer;
         }
         return true;
@@ -144,9 +148,13 @@ public:
         screenModeSwitches.push_back(wantWindowed);
         GameApp::SwitchScreenMode(wantWindowed, want3D, force);
     }
-    // The display the application then owns.
-    void UseDisplay(Velm::DisplaySetup* display) { mDDInterface = display; }
+    // The display the application then owns, in place of the one it had.
+    void UseDisplay(Velm::DisplaySetup* display) {
+        DeleteDisplay();
+        mDDInterface = display;
+    }
     std::vector<std::string> messages;
+    std::vector<std::string> captions;  // one per message
     int answer = Velm::MessageDialog::kConfirmed;
     std::vector<bool> screenModeSwitches;  // windowed wanted, one per switch
 };
@@ -602,41 +610,60 @@ TEST_F(MenuRunTest, EscClosesTheOptionsWithoutTheScreenModeButKeepsTheVolumes) {
     EXPECT_EQ(app->screenModeSwitches.size(), 1u);
 }
 
-// The display of a machine whose card test ran and warned: 3D drawing is supported but not
-// recommended.
-class WarnedDisplay : public windowtest::FakeDisplay {
+// The display of a machine whose card test ran: it passed, with a warning or without.
+class TestedDisplay : public windowtest::FakeDisplay {
 public:
-    using FakeDisplay::FakeDisplay;
+    TestedDisplay(Velm::VelmAppBase* app, bool warned) : FakeDisplay(app, {}), mWarned(warned) {}
     bool Test3DRan() override { return true; }
-    bool Test3DWarned() override { return true; }
+    bool Test3DWarned() override { return mWarned; }
+
+private:
+    bool mWarned;
 };
 
-TEST_F(MenuRunTest, ThreeDModeRefusedWithItsMessageAndTheBoxShowsTheDrawingInForce) {
+// Ticking 3D drawing: refused where the card test did not pass (the box unticks again, and OK
+// keeps the drawing as it was), told but kept where it passed with a warning, and taken
+// silently where it passed; OK switches the drawing over in both latter cases.
+TEST_F(MenuRunTest, ThreeDModeAsTheCardTestFoundIt) {
+    enum Display { kUntested, kWarned, kPassed };
     struct Case {
         const char* why;
-        bool warnedDisplay;
+        Display display;
+        bool staysTicked;
+        const char* caption;  // nullptr: no message
         const char* message;
     };
     const Case kCases[] = {
-            {"not supported (no card test)", false, "No 3D here"},
-            {"supported but not recommended", true, "3D would be slow"},
+            {"not supported (no card test)", kUntested, false, "Not supported", "No 3D here"},
+            {"supported but not recommended", kWarned, true, "Not recommended", "3D would be slow"},
+            {"supported and recommended", kPassed, true, nullptr, nullptr},
     };
     menu->askForPlayer = false;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        if (c.warnedDisplay) app->UseDisplay(new WarnedDisplay(app.get(), {}));
-        ASSERT_EQ(app->Is3DAccelerationSupported(), c.warnedDisplay);
-        ASSERT_FALSE(app->Is3DAccelerationRecommended());
+        app->UseDisplay(c.display == kUntested ? nullptr : new TestedDisplay(app.get(), c.display == kWarned));
+        ASSERT_EQ(app->Is3DAccelerationSupported(), c.display != kUntested);
+        ASSERT_EQ(app->Is3DAccelerationRecommended(), c.display == kPassed);
+        ASSERT_FALSE(app->Is3DAccelerated());
+        app->messages.clear();
+        app->captions.clear();
         menu->ButtonDepress(Velm::MainScreen::kOptions);
         auto* options = Open<Velm::OptionsDialog>(201);
         ASSERT_NE(options, nullptr);
+        ASSERT_FALSE(options->mode3D->IsChecked());
         options->mode3D->MouseDown(5, 5, 1, 1);  // a click ticks the box
-        EXPECT_FALSE(options->mode3D->IsChecked());
-        ASSERT_FALSE(app->messages.empty());
-        EXPECT_EQ(app->messages.back(), c.message);
-        options->KeyUp(Velm::OptionsDialog::kKeyEsc);
+        EXPECT_EQ(options->mode3D->IsChecked(), c.staysTicked);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(app->messages.empty()) << app->messages.front();
+        } else {
+            ASSERT_EQ(app->messages.size(), 1u);
+            EXPECT_EQ(app->captions.back(), c.caption);
+            EXPECT_EQ(app->messages.back(), c.message);
+        }
+        options->ButtonDepress(Velm::OptionsDialog::kOkButton);
         Step(3);
         EXPECT_EQ(app->GetDialog(201), nullptr);
+        EXPECT_EQ(app->Is3DAccelerated(), c.staysTicked);
     }
 }
 
