@@ -20,6 +20,7 @@
 
 #include "engine/sound/SoundApi.h"
 #include "game/shell/ProfileManager.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/SyntheticInput.h"
@@ -176,6 +177,58 @@ TEST_F(MissingPictureRun, TheProgramEndsWithCodeOneEveryTime) {
         EXPECT_EXIT(ExitWith(RunOnce()), ::testing::ExitedWithCode(1), "images/game/dialogbox");
     }
     unsetenv(kMadeContentVariable);
+}
+
+// A run whose window is closed just as the loading thread finds the content broken: after the
+// thread's last look at the shutdown and before its message. The message waits until the
+// main loop has taken in the close.
+class ClosedAsTheLoadFails : public PlayerRun {
+public:
+    using PlayerRun::Popup;
+    void Popup(const std::string& text) override {
+        if (!errorFound.exchange(true)) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!IsShutdown() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            closeMissed = !IsShutdown();
+        }
+        PlayerRun::Popup(text);
+    }
+    std::atomic<bool> errorFound{false};
+    std::atomic<bool> closeMissed{false};
+};
+
+TEST_F(MissingPictureRun, AWindowClosedJustAsTheLoadFailsStillTellsWhy) {
+    const RunHome home(Content());
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHandlerForTests([&boxes](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    });
+    ClosedAsTheLoadFails run;
+    bool closed = false;
+    run.script = [&run, &closed](PlayerRun&) {
+        if (closed || !run.errorFound.load()) return;
+        closed = true;
+        plat::SynthesizeWindowEvent(*run.GetMainWindow(), plat::SyntheticWindowEvent::Close);
+    };
+    int code = 0;
+    std::string log;
+    testing::internal::CaptureStderr();
+    {
+        const plat::CapturedDebugOutput captured;
+        code = run.Run("", 10 * 60 * 1000);
+        log = captured.Text();
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    plat::SetMessageBoxHandlerForTests(nullptr);
+    ASSERT_TRUE(run.errorFound.load()) << "the load did not fail";
+    ASSERT_FALSE(run.closeMissed.load()) << "the window's close did not shut the game down within a minute";
+    // The run failed, and says why though no box could open any more.
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(errors.find("images/game/dialogbox"), std::string::npos) << errors;
+    EXPECT_NE(log.find("images/game/dialogbox"), std::string::npos) << log;
 }
 
 TEST_F(FaultRun, ADamagedPlayerListIsRepairedAndTheGameRuns) {
