@@ -296,6 +296,7 @@ const FormatKey kFormatKeys[] = {
         {"BestScore", {'s'}},
         {"LevelIndex", {'d', 'd'}},
         {"BestTime", {'d', 'd'}},
+        {"DamagedKeptAs", {'s'}},
 };
 
 // ---- Helpers ----
