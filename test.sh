@@ -56,7 +56,20 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELM_NONINTERACTIVE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/platform/tsan-system-libraries.supp"
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs" "${filter[@]}"
+# Every game test reads the content folder and none writes there: the suite leaves it as it
+# found it, byte for byte.
+content_listing=
+if [ -d "$build/content" ]; then
+  content_listing="$tmp/content-before"
+  scripts/content-listing "$build/content" >"$content_listing"
+fi
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "${filter[@]}" || status=$?
+if [ -n "$content_listing" ]; then
+  scripts/content-listing "$build/content" >"$tmp/content-after"
+  scripts/content-listing --compare "$content_listing" "$tmp/content-after" "$build/content" || status=1
+fi
+[ "$status" -eq 0 ] || exit "$status"
 
 if [ "$build" = build-asan ]; then
   VELM_FUZZ_SECONDS=${VELM_FUZZ_SECONDS:-5} scripts/fuzz

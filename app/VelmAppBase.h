@@ -101,6 +101,8 @@ public:
     virtual void EndPopup();
     virtual int MsgBox(const std::wstring& text, const std::wstring& caption, int type);
     virtual int MsgBox(const std::string& text, const std::string& caption, int type);
+    // A fatal error in the system's box (captioned FATAL_ERROR); once the shutdown has begun,
+    // in the log and on stderr instead.
     virtual void Popup(const std::wstring& text);
     virtual void Popup(const std::string& text);
     virtual void LogScreenSaverError(const std::string& text);

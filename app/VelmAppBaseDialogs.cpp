@@ -1,7 +1,10 @@
 // The dialog registry, deferred widget deletion and system message boxes.
 
+#include <cstdio>
+
 #include "app/VelmAppBase.h"
 #include "platform/Clock.h"
+#include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "widgets/Dialog.h"
 #include "widgets/WidgetManager.h"
@@ -134,9 +137,21 @@ void VelmAppBase::Popup(const std::string& text) {
         LogScreenSaverError(text);
         return;
     }
+    const std::string caption = GetStringWithDefault("FATAL_ERROR", "FATAL ERROR");
+    if (mShutdown.load()) {
+        // The window is going (closed just as the error was found, on another thread): no box
+        // opens, but the error still ends the run with its exit code, so its text goes to the
+        // log and to stderr, never nowhere.
+        const std::string line = caption + ": " + text + "\n";
+        plat::DebugOutput(line);
+        if (!plat::DebugOutputIsStderr()) {
+            std::fputs(line.c_str(), stderr);
+            std::fflush(stderr);
+        }
+        return;
+    }
     BeginPopup();
-    if (!mShutdown.load())
-        plat::ShowMessageBox(text, GetStringWithDefault("FATAL_ERROR", "FATAL ERROR"), plat::kMbIconError);
+    plat::ShowMessageBox(text, caption, plat::kMbIconError);
     EndPopup();
 }
 

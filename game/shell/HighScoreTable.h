@@ -55,6 +55,8 @@ public:
     bool Load(const std::string& path);
     // True once after a Load that found the file damaged: the player is told.
     bool TakeRepairNotice();
+    // What became of the damaged file the last Load found, as it stands now.
+    DamagedFileFate GetDamagedFileFate() const { return FateOf(mDamaged); }
     // Writes all ten entries to the loaded path; nothing (true) before Load.
     // False when the write failed, with the reason in GetSaveError.
     bool Save();

@@ -57,16 +57,35 @@ bool WritePlayerFile(const std::string& path, const Velm::Buffer& buffer, Damage
             return false;
         }
         damaged = DamagedPlayerFile();
+        damaged.replaced = true;
+        damaged.keptAs = aside;
         return true;
     }
     if (!WritePlayerFile(path, buffer, error)) return false;
     Velm::Buffer copy;
     if (!damaged.bytes.empty()) copy.SetData(damaged.bytes.data(), static_cast<int>(damaged.bytes.size()));
+    const std::string aside = DamagedFileName(path);
     std::string why;
-    if (!WritePlayerFile(DamagedFileName(path), copy, &why))
-        plat::DebugOutput("The damaged '" + path + "' was replaced but not kept aside: " + why + "\r\n");
+    const bool kept = WritePlayerFile(aside, copy, &why);
+    if (!kept) plat::DebugOutput("The damaged '" + path + "' was replaced but not kept aside: " + why + "\r\n");
     damaged = DamagedPlayerFile();
+    damaged.replaced = true;
+    if (kept) damaged.keptAs = aside;
     return true;
+}
+
+DamagedFileFate FateOf(const DamagedPlayerFile& damaged) {
+    DamagedFileFate fate;
+    if (damaged.pending) {
+        fate.kind = DamagedFileFate::Kind::InPlace;
+    } else if (damaged.replaced && !damaged.keptAs.empty()) {
+        fate.kind = DamagedFileFate::Kind::KeptAside;
+        const size_t slash = damaged.keptAs.find_last_of("/\\");
+        fate.keptAs = slash == std::string::npos ? damaged.keptAs : damaged.keptAs.substr(slash + 1);
+    } else if (damaged.replaced) {
+        fate.kind = DamagedFileFate::Kind::NotKeptAside;
+    }
+    return fate;
 }
 
 bool PlayerFileReader::Need(int bytes) {

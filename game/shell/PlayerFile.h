@@ -32,15 +32,35 @@ struct DamagedPlayerFile {
     bool pending = false;
     bool readable = false;  // false: the file could not be read, bytes is empty
     std::vector<uint8_t> bytes;
+    // Once a write has replaced it (pending is false again): where it was kept aside, "" when
+    // it could not be.
+    bool replaced = false;
+    std::string keptAs;
 };
+
+// What became of a damaged player file, as the player is told after its repair.
+struct DamagedFileFate {
+    enum class Kind {
+        NoFile,        // there was none (a missing list rebuilt from the players' own files)
+        KeptAside,     // replaced by the repaired file, and kept aside as keptAs
+        NotKeptAside,  // replaced by the repaired file, but its copy aside could not be written
+        InPlace,       // the repaired file could not be written: it is still under its own name
+    };
+    Kind kind = Kind::NoFile;
+    std::string keptAs;  // KeptAside: the file name it is kept under, without its folder
+};
+
+// The fate of a damaged file as it stands now.
+DamagedFileFate FateOf(const DamagedPlayerFile& damaged);
 
 // The name a damaged player file is kept aside under: "<path>.damaged", or the first free one of
 // "<path>.damaged1", "<path>.damaged2", ..., so that a later damage never replaces what an
 // earlier one kept aside.
 std::string DamagedFileName(const std::string& path);
 
-// WritePlayerFile, and when `damaged` is pending, the damaged file kept aside too. The sound
-// file is written first (atomically), then the damaged bytes go aside under DamagedFileName;
+// WritePlayerFile, and when `damaged` is pending, the damaged file kept aside too (replaced
+// and keptAs tell how). The sound file is written first (atomically), then the damaged bytes
+// go aside under DamagedFileName;
 // when the write fails the damaged file stays under its own name and stays pending, so a
 // later write keeps it aside in turn. A file that could not be read is moved aside before
 // the write instead, and back when the write fails. Damaged bytes that cannot be written

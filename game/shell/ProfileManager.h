@@ -83,6 +83,9 @@ public:
     bool Load(const std::string& listPath);
     // True once after a Load that rebuilt the list: the player is told.
     bool TakeListRepairNotice();
+    // What became of the damaged list the last Load found, as it stands now (NoFile when the
+    // list was missing).
+    DamagedFileFate GetDamagedListFate() const { return FateOf(mDamagedList); }
     // Writes users.dat and the current profile's file (the other profiles'
     // files are not rewritten). True when every needed write succeeded (also
     // when there is nothing to write: no list path yet); otherwise false with

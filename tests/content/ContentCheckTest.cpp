@@ -299,6 +299,7 @@ const FormatKey kFormatKeys[] = {
         {"BestScore", {'s'}},
         {"LevelIndex", {'d', 'd'}},
         {"BestTime", {'d', 'd'}},
+        {"DamagedKeptAs", {'s'}},
 };
 
 // ---- Helpers ----

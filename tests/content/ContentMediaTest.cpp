@@ -25,6 +25,7 @@
 #include "resources/ResourceManager.h"
 #include "resources/sound/SoundDecoder.h"
 #include "tests/content/ContentTree.h"
+#include "tests/platform/TempDir.h"
 
 using namespace contenttest;
 
@@ -337,25 +338,25 @@ TEST(ContentMedia, MusicIsLongVariedAndLoopsWithoutAClick) {
 
 TEST(ContentMedia, FilesTheProgramWritesInItsFolderAreNoContent) {
     // What a run may leave beside the content: crash reports and logs, saved players and
-    // scores where the data folder is the program's, demos, screenshots.
+    // scores where the data folder is the program's, demos, screenshots. They are written in
+    // a folder of this test's own: every game test reads the content folder meanwhile.
     const char* const kLeftByARun[] = {"crash.txt", "ScrError.txt",   "mem_leaks.txt",           "users.dat",
                                        "Anna.dat",  "scoretable.dat", "_screenshots/image0.png", "_dump/imagelist.html",
                                        "demo1.dmo"};
-    for (const char* file : kLeftByARun) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path().empty()
-                                                    ? std::filesystem::path(".")
-                                                    : std::filesystem::path(file).parent_path());
-        std::ofstream(file, std::ios::binary) << "left by a run\n";
-    }
-    const std::vector<std::string> files = ListFiles();
-    for (const char* file : kLeftByARun) {
+    // Content of the same kinds beside them: the video-card list and the data below folders.
+    const char* const kContent[] = {"termins.txt", "vhwb.dat", "data/trajectories.dat", "images/loc/comix1.png"};
+    velmtest::TempDir folder;
+    const auto plant = [&folder](const char* file) {
+        std::filesystem::create_directories(std::filesystem::path(folder / file).parent_path());
+        std::ofstream(folder / file, std::ios::binary) << "bytes\n";
+    };
+    for (const char* file : kLeftByARun) plant(file);
+    for (const char* file : kContent) plant(file);
+    const std::vector<std::string> files = ListFiles(folder.Path());
+    for (const char* file : kLeftByARun)
         EXPECT_EQ(std::find(files.begin(), files.end(), file), files.end()) << file << " is taken for content";
-        std::filesystem::remove(file);
-    }
-    std::filesystem::remove("_screenshots");
-    std::filesystem::remove("_dump");
-    EXPECT_NE(std::find(files.begin(), files.end(), "termins.txt"), files.end());
-    EXPECT_NE(std::find(files.begin(), files.end(), "vhwb.dat"), files.end()) << "the video-card list is content";
+    for (const char* file : kContent)
+        EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file << " is not taken for content";
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ bool IsLeftByARun(const std::string& path) {
            (extension == ".dat" && lower != "vhwb.dat");
 }
 
-std::vector<std::string> ListFiles() {
+std::vector<std::string> ListFiles(const std::string& folder) {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        std::string file = std::filesystem::relative(entry.path(), ".").generic_string();
+        std::string file = std::filesystem::relative(entry.path(), folder).generic_string();
         if (!IsLeftByARun(file)) files.push_back(std::move(file));
     }
     return files;

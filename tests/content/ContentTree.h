@@ -14,9 +14,9 @@ namespace contenttest {
 // Files a run of the program may leave in its folder (crash reports and logs, players and
 // scores where the data folder is the program's, demos, screenshots): no content.
 bool IsLeftByARun(const std::string& path);
-// Every regular file below the working directory, relative and with '/' separators, but for
-// those left by a run.
-std::vector<std::string> ListFiles();
+// Every regular file below the folder (the working directory by default), relative to it and
+// with '/' separators, but for those left by a run.
+std::vector<std::string> ListFiles(const std::string& folder = ".");
 bool ReadBytes(const std::string& path, std::string* bytes);
 // The INI file parsed from its bytes; false when it cannot be read.
 bool LoadIni(const std::string& path, IniFile_t* ini);

@@ -96,8 +96,9 @@ public:
     // Starts a switch between two screens (a ScreenSwitch code). A code that names no pair, or a pair whose
     // screen to show is not built, changes nothing.
     void SwitchScreen(int code);
-    // Shows message box type 1..11 and waits for it; true when it was confirmed.
-    bool ShowMessageBox(int type);
+    // Shows message box type 1..11 and waits for it; true when it was confirmed. A text of
+    // `more` follows the box's own.
+    bool ShowMessageBox(int type, const std::string& more = std::string());
     // The box that asks for another name, one a player may have.
     static constexpr int kEnterCorrectNameBox = 2;
     // The box that tells the player their list of players was rebuilt from a damaged one.

@@ -139,12 +139,13 @@ void GameApp::OnIceCleared() {
     if (screenToShow != nullptr) mWidgetManager->SetFocus(screenToShow);
 }
 
-bool GameApp::ShowMessageBox(int type) {
+bool GameApp::ShowMessageBox(int type, const std::string& more) {
     if (type < 1 || type > static_cast<int>(sizeof(kMessageBoxes) / sizeof(kMessageBoxes[0]))) return false;
     const MessageBoxType& box = kMessageBoxes[type - 1];
     TextTable_t* texts = TextTable_t::Instance();
-    auto* dialog =
-            new MessageDialog(box.file, texts->Lookup(box.headerKey), texts->Lookup(box.bodyKey), kMessageBoxDialogId);
+    std::string body = texts->Lookup(box.bodyKey);
+    if (!more.empty()) body += " " + more;
+    auto* dialog = new MessageDialog(box.file, texts->Lookup(box.headerKey), body, kMessageBoxDialogId);
     // Registered under the reserved id whatever its file says.
     dialog->mId = kMessageBoxDialogId;
     // The wait below takes the answer and removes the box. A listener would remove and free it

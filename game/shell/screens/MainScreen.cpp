@@ -44,6 +44,23 @@ void SetShown(Widget* widget, bool shown) {
     if (widget != nullptr) widget->SetVisible(shown);
 }
 
+// What the repair box adds about the damaged file: what was done with it, not what was meant.
+std::string DamagedFileText(const DamagedFileFate& fate) {
+    TextTable_t* texts = TextTable_t::Instance();
+    switch (fate.kind) {
+        case DamagedFileFate::Kind::KeptAside: {
+            std::string text = texts->Lookup("DamagedKeptAs");
+            const size_t at = text.find("%s");
+            if (at != std::string::npos) text.replace(at, 2, fate.keptAs);
+            return text;
+        }
+        case DamagedFileFate::Kind::NotKeptAside: return texts->Lookup("DamagedNotKept");
+        case DamagedFileFate::Kind::InPlace: return texts->Lookup("DamagedInPlace");
+        case DamagedFileFate::Kind::NoFile: break;
+    }
+    return std::string();
+}
+
 // Whether a new free-play game would take something from the record: a game begun, a board
 // opened beyond the first two, a best score or time, a chosen tile set.
 bool HoldsFreePlayResults(const Progress_t& progress) {
@@ -140,9 +157,10 @@ void MainScreen::UpdateF(float fraction) {
     if (app != nullptr && app->GetDialog(kPlayerDialogId) == nullptr && app->GetDialog(kNameDialogId) == nullptr &&
         app->GetDialog(GameApp::kMessageBoxDialogId) == nullptr) {
         if (profiles->TakeListRepairNotice()) {
-            app->ShowMessageBox(GameApp::kPlayersRepairedBox);
+            app->ShowMessageBox(GameApp::kPlayersRepairedBox, DamagedFileText(profiles->GetDamagedListFate()));
         } else if (HighScoreTable_t::Instance()->TakeRepairNotice()) {
-            app->ShowMessageBox(GameApp::kScoresRepairedBox);
+            app->ShowMessageBox(GameApp::kScoresRepairedBox,
+                                DamagedFileText(HighScoreTable_t::Instance()->GetDamagedFileFate()));
         }
     }
     // Not while a name dialog is open: a game button pressed before the first update asks for

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 
 #include "engine/sound/SoundApi.h"
 #include "game/shell/ProfileManager.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/SyntheticInput.h"
@@ -53,16 +55,36 @@ protected:
     void TearDown() override { plat::SetAtomicWriteFaultForTests(nullptr); }
 };
 
-// The content with one picture of the group the loading thread reads taken away.
+// The environment variable that hands a death-test child the content its parent made.
+constexpr const char* kMadeContentVariable = "VELM_MISSING_PICTURE_CONTENT";
+
+// The content with one picture of the group the loading thread reads taken away. It is made
+// once, by the test's own process: a death-test child runs this set-up again, and takes the
+// parent's content (named in the environment) rather than copy it anew.
 class MissingPictureRun : public FaultRun {
 protected:
     void SetUp() override {
         FaultRun::SetUp();
         if (IsSkipped()) return;
-        std::filesystem::copy(runtest::ContentFolder(), Content(), std::filesystem::copy_options::recursive);
-        ASSERT_TRUE(std::filesystem::remove(Content() + "/images/game/dialogbox.png"));
+        if (const char* made = std::getenv(kMadeContentVariable)) {
+            mContent = made;
+            if (!std::filesystem::exists(mContent + "/properties/resources.xml"))
+                SetUpFailed("the content made by the test's process is not in " + mContent);
+            return;
+        }
+        mContent = mScratch.Root() + "/content";
+        std::error_code error;
+        std::filesystem::copy(runtest::ContentFolder(), mContent, std::filesystem::copy_options::recursive, error);
+        if (error) {
+            SetUpFailed("cannot copy the content " + runtest::ContentFolder() + " to " + mContent + ": " +
+                        error.message());
+            return;
+        }
+        if (!std::filesystem::remove(mContent + "/images/game/dialogbox.png", error))
+            SetUpFailed("cannot take the picture away from the copied content: " +
+                        (error ? error.message() : std::string("it is not there")));
     }
-    std::string Content() const { return mScratch.Root() + "/content"; }
+    std::string Content() const { return mContent; }
 
     // One whole run on that content: its exit code, or -1 when it hung.
     int RunOnce() const {
@@ -79,7 +101,21 @@ protected:
     }
 
 private:
+    // The test framework reports a failure of a death-test child to nobody, and the child
+    // would end with 1 as the run under test does: a child says why on stderr and ends with a
+    // code no run ends with.
+    void SetUpFailed(const std::string& why) {
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty()) {
+            std::fprintf(stderr, "MissingPictureRun set-up failed in the death-test child: %s\n", why.c_str());
+            std::fflush(stderr);
+            std::_Exit(kSetUpFailedCode);
+        }
+        GTEST_FAIL() << "set-up failed: " << why;
+    }
+    static constexpr int kSetUpFailedCode = 125;
+
     const RunHome mScratch;
+    std::string mContent;
 };
 
 // The names of this process's threads that start with the prefix.
@@ -135,10 +171,64 @@ TEST_F(MissingPictureRun, TheProgramEndsWithCodeOneEveryTime) {
     // As the program ends: the game destroyed, then the process's own exit with the static
     // destructors. A thread left running there crashed about one run in twenty.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv(kMadeContentVariable, Content().c_str(), 1);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EXIT(ExitWith(RunOnce()), ::testing::ExitedWithCode(1), "images/game/dialogbox");
     }
+    unsetenv(kMadeContentVariable);
+}
+
+// A run whose window is closed just as the loading thread finds the content broken: after the
+// thread's last look at the shutdown and before its message. The message waits until the
+// main loop has taken in the close.
+class ClosedAsTheLoadFails : public PlayerRun {
+public:
+    using PlayerRun::Popup;
+    void Popup(const std::string& text) override {
+        if (!errorFound.exchange(true)) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!IsShutdown() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            closeMissed = !IsShutdown();
+        }
+        PlayerRun::Popup(text);
+    }
+    std::atomic<bool> errorFound{false};
+    std::atomic<bool> closeMissed{false};
+};
+
+TEST_F(MissingPictureRun, AWindowClosedJustAsTheLoadFailsStillTellsWhy) {
+    const RunHome home(Content());
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHandlerForTests([&boxes](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    });
+    ClosedAsTheLoadFails run;
+    bool closed = false;
+    run.script = [&run, &closed](PlayerRun&) {
+        if (closed || !run.errorFound.load()) return;
+        closed = true;
+        plat::SynthesizeWindowEvent(*run.GetMainWindow(), plat::SyntheticWindowEvent::Close);
+    };
+    int code = 0;
+    std::string log;
+    testing::internal::CaptureStderr();
+    {
+        const plat::CapturedDebugOutput captured;
+        code = run.Run("", 10 * 60 * 1000);
+        log = captured.Text();
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    plat::SetMessageBoxHandlerForTests(nullptr);
+    ASSERT_TRUE(run.errorFound.load()) << "the load did not fail";
+    ASSERT_FALSE(run.closeMissed.load()) << "the window's close did not shut the game down within a minute";
+    // The run failed, and says why though no box could open any more.
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(errors.find("images/game/dialogbox"), std::string::npos) << errors;
+    EXPECT_NE(log.find("images/game/dialogbox"), std::string::npos) << log;
 }
 
 TEST_F(FaultRun, ADamagedPlayerListIsRepairedAndTheGameRuns) {

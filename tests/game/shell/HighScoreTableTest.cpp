@@ -309,6 +309,7 @@ TEST_F(HighScoreTableTest, ARepairThatCannotBeWrittenKeepsTheTableUnderItsNameAn
     table.Load(Path());
     plat::SetAtomicWriteFaultForTests(nullptr);
     EXPECT_TRUE(table.TakeRepairNotice());
+    EXPECT_EQ(table.GetDamagedFileFate().kind, DamagedFileFate::Kind::InPlace);
     EXPECT_EQ(ScoresOf(table), repaired);
     // Told as a failed save of the scores; the damaged table is still there under its own
     // name, and nothing is kept aside yet.
@@ -321,6 +322,8 @@ TEST_F(HighScoreTableTest, ARepairThatCannotBeWrittenKeepsTheTableUnderItsNameAn
     // aside.
     ASSERT_TRUE(table.Save());
     EXPECT_EQ(ReadBytes(Path() + ".damaged"), bytes);
+    EXPECT_EQ(table.GetDamagedFileFate().kind, DamagedFileFate::Kind::KeptAside);
+    EXPECT_EQ(table.GetDamagedFileFate().keptAs, "scoretable.dat.damaged");
     HighScoreTable_t reread;
     reread.Load(Path());
     EXPECT_FALSE(reread.TakeRepairNotice());
@@ -337,6 +340,7 @@ TEST_F(HighScoreTableTest, ARepairThatCannotBeWrittenKeepsTheTableUnderItsNameAn
     full.Load(Path());
     plat::SetAtomicWriteFaultForTests(nullptr);
     EXPECT_FALSE(Exists(Path() + ".damaged"));
+    EXPECT_EQ(full.GetDamagedFileFate().kind, DamagedFileFate::Kind::NotKeptAside);
     EXPECT_NE(log.Text().find("not kept aside"), std::string::npos) << log.Text();
     reread.Load(Path());
     EXPECT_FALSE(reread.TakeRepairNotice());

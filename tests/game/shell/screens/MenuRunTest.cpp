@@ -119,6 +119,7 @@ void WriteTerms(const std::string& dir) {
             "SureExit=Leave the game?\r\nError1=No 3D here\r\nError2=3D would be slow\r\n"
             "NotSupported=Not supported\r\nNotRecommended=Not recommended\r\n"
             "PlayersRepaired=The player list was rebuilt\r\nScoresRepaired=The score table was damaged\r\n"
+            "DamagedKeptAs=Kept as %s\r\nDamagedNotKept=Not kept\r\nDamagedInPlace=Still in place\r\n"
             "NoMorePlayersAvalible=Six players are the most\r\nSavedGameAsk=Go on?\r\n"
             "SavedGameAskFree=Go on? A new game forgets your boards, best scores, best times and tile set.\r\n"
             "NotSaved=Not saved\r\nScoresNotSaved=The score table could not be saved.\r\n";
@@ -390,7 +391,7 @@ TEST_F(MenuRunTest, ARebuiltPlayerListIsToldOnceBeforeAnythingIsAsked) {
     ProfileManager_t::Instance()->Load(UsersPath());
     menu->OnShown();
     Step(3);
-    EXPECT_EQ(app->messages, std::vector<std::string>{"The player list was rebuilt"});
+    EXPECT_EQ(app->messages, std::vector<std::string>{"The player list was rebuilt Kept as users.dat.damaged"});
     ASSERT_NE(ProfileManager_t::Instance()->GetProfile(0), nullptr);
     EXPECT_EQ(ProfileManager_t::Instance()->GetProfile(0)->name, "Bob");
     EXPECT_EQ(app->userNameDialog, nullptr);  // Bob is there: nobody is asked for a name
@@ -423,12 +424,90 @@ TEST_F(MenuRunTest, ADamagedScoreTableIsToldOnceAfterTheRebuiltPlayerList) {
     HighScoreTable_t::Instance()->Load(path);
     menu->OnShown();
     Step(3);
-    EXPECT_EQ(app->messages, (std::vector<std::string>{"The player list was rebuilt", "The score table was damaged"}));
+    EXPECT_EQ(app->messages, (std::vector<std::string>{"The player list was rebuilt Kept as users.dat.damaged",
+                                                       "The score table was damaged Kept as scoretable.dat.damaged"}));
     // Told once: the next start finds a sound list and a sound table.
     ProfileManager_t::Instance()->Load(UsersPath());
     HighScoreTable_t::Instance()->Load(path);
     Step(3);
     EXPECT_EQ(app->messages.size(), 2u);
+    HighScoreTable_t::Destroy();
+}
+
+int gWritesBeforeTheDiskIsFull = 0;
+bool WriteWhileTheDiskHasRoom() { return gWritesBeforeTheDiskIsFull-- > 0; }
+
+TEST_F(MenuRunTest, TheRepairBoxesSayWhatBecameOfTheDamagedFile) {
+    // The player list or the score table damaged (or the list missing beside a player's file),
+    // repaired on a disk with room for so many writes (-1: for all of them).
+    enum class Damage { List, MissingList, Table };
+    struct Case {
+        const char* what;
+        Damage damage;
+        bool asideNameTaken;
+        int writes;
+        const char* told;
+    };
+    const Case cases[] = {
+            {"list kept aside", Damage::List, false, -1, "The player list was rebuilt Kept as users.dat.damaged"},
+            {"list kept aside, the first name taken", Damage::List, true, -1,
+             "The player list was rebuilt Kept as users.dat.damaged1"},
+            {"list, the disk full", Damage::List, false, 0, "The player list was rebuilt Still in place"},
+            {"list, the disk full after the repaired one", Damage::List, false, 1,
+             "The player list was rebuilt Not kept"},
+            {"list missing", Damage::MissingList, false, -1, "The player list was rebuilt"},
+            {"table kept aside", Damage::Table, false, -1,
+             "The score table was damaged Kept as scoretable.dat.damaged"},
+            {"table kept aside, the first name taken", Damage::Table, true, -1,
+             "The score table was damaged Kept as scoretable.dat.damaged1"},
+            {"table, the disk full", Damage::Table, false, 0, "The score table was damaged Still in place"},
+            {"table, the disk full after the repaired one", Damage::Table, false, 1,
+             "The score table was damaged Not kept"},
+    };
+    menu->askForPlayer = false;
+    menu->OnShown();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = content.Dir().Path() + "/case" + std::to_string(n++);
+        const std::string users = folder + "/users.dat";
+        const std::string scores = folder + "/scoretable.dat";
+        std::filesystem::create_directories(folder);
+        if (c.damage != Damage::Table) {
+            ProfileManager_t setup;
+            setup.Load(users);
+            ASSERT_TRUE(setup.AddProfile(std::make_unique<Profile_t>("Bob", 0.5f, 0.4f)));
+            ASSERT_TRUE(setup.Save());
+            if (c.damage == Damage::List) {
+                WriteBytes(users, {1, 0, 0});
+            } else {
+                std::filesystem::remove(users);
+            }
+        } else {
+            Velm::Buffer table;
+            for (int score : {9000, -5, 1000, 900, 800, 700, 600, 400, 300, 200}) {
+                table.WriteLong(score);
+                table.WriteLong(0);
+                table.WriteLong(0);
+                table.WriteString("p");
+            }
+            WriteBytes(scores, BufferBytes(table));
+        }
+        const std::string damaged = c.damage == Damage::Table ? scores : users;
+        if (c.asideNameTaken) WriteBytes(damaged + ".damaged", {7});
+        app->messages.clear();
+        gWritesBeforeTheDiskIsFull = c.writes;
+        if (c.writes >= 0) plat::SetAtomicWriteFaultForTests(&WriteWhileTheDiskHasRoom);
+        ProfileManager_t::Instance()->Load(users);
+        HighScoreTable_t::Instance()->Load(scores);
+        plat::SetAtomicWriteFaultForTests(nullptr);
+        Step(3);
+        EXPECT_EQ(app->messages, std::vector<std::string>{c.told});
+        // What the box says is so: the damaged bytes are under the name it gives, or still under
+        // the file's own.
+        const bool keptAside = std::string(c.told).find("Kept as") != std::string::npos;
+        EXPECT_EQ(std::filesystem::exists(damaged + (c.asideNameTaken ? ".damaged1" : ".damaged")), keptAside);
+    }
     HighScoreTable_t::Destroy();
 }
 
