@@ -31,13 +31,13 @@ const char* const kDataFolder = "data/Ossmire/Tilvoria";
 // every recording starts with: its playback stops with "Invalid demo file." in a box, once the
 // window is open.
 const unsigned char kDamagedDemo[] = {
-        0x78, 0xEF, 0xBE, 0x42,  // the demo file's mark
-        2,    0,    0,    0,     // its format
-        0,    0,    0,    0,     // the run's seed
-        3,    0,    '1',  '.',  '0',  // the game's version
-        4,    0,    0,    0,     0, 0, 0, 0,  // no markers
-        16,   0,    0,    0,     // the recorded updates
-        0xA0, 0x00,              // a key's character at update 0
+        0x78, 0xEF, 0xBE, 0x42,                // the demo file's mark
+        2,    0,    0,    0,                   // its format
+        0,    0,    0,    0,                   // the run's seed
+        3,    0,    '1',  '.',  '0',           // the game's version
+        4,    0,    0,    0,    0,   0, 0, 0,  // no markers
+        16,   0,    0,    0,                   // the recorded updates
+        0xA0, 0x00,                            // a key's character at update 0
 };
 
 // The script of one run. Arguments: work folder, program, content folder, options, what to wait
@@ -113,7 +113,8 @@ TEST_P(DisplayLossRun, EndsAsAnEndFromOutsideAfterTheLastSaves) {
             .write(reinterpret_cast<const char*>(kDamagedDemo), sizeof kDamagedDemo);
 
     const int code = plat::RunChildProcess(
-            "/bin/sh", {"-c", RunScript(), "display-loss", work.Path(), VELM_TILES_PROGRAM, content, c.options, c.until, c.how},
+            "/bin/sh",
+            {"-c", RunScript(), "display-loss", work.Path(), VELM_TILES_PROGRAM, content, c.options, c.until, c.how},
             "");
     if (code == velmtest::kXvfbDidNotStart) GTEST_SKIP() << "Xvfb did not start: " << ReadFile(work / "xvfb.log");
     const std::string errors = ReadFile(work / "err.txt");
