@@ -113,11 +113,10 @@ void WatchDisplayConnection(void* xDisplay) {
 
 void WatchWindowDisplay(void* sdlWindow) {
 #ifdef VELM_HAVE_X11
+    if (sdlWindow == nullptr || !gWatching.load()) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (sdlWindow == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
-        info.subsystem != SDL_SYSWM_X11)
-        return;
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11) return;
     WatchDisplayConnection(info.info.x11.display);
 #else
     (void)sdlWindow;
