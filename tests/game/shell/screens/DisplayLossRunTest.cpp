@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "The display went away while a message box was open; the program ends after its last saves.\n",
                      "FATAL ERROR\n", true},
                 // A played demo that cannot be played on says so in a box, the loop waiting
-                // for it. A played run writes no player files.
+                // for it; the players are not read yet, so there is nothing to save.
                 Case{"DemoBox", "-play", "box", "server", false,
                      "The display went away while a message box was open; the program ends after its last saves.\n",
                      "FATAL ERROR\nInvalid demo file.\n", false}),
