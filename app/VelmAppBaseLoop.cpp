@@ -8,6 +8,7 @@
 #include "app/VelmAppBase.h"
 #include "app/devaids/DebugOutputFormat.h"
 #include "platform/Clock.h"
+#include "platform/DisplayLoss.h"
 #include "platform/SingleInstance.h"
 #include "resources/sound/MusicInterface.h"
 #include "resources/sound/SoundManager.h"
@@ -84,6 +85,8 @@ void VelmAppBase::VSyncBrokenTest(uint32_t now) {
 
 bool VelmAppBase::ProcessFrame(bool allowSleep) {
     if (mEndFromOutsideRequested.load()) EndFromOutside();
+    // Another thread heard first that the display went away; the loop makes the last saves.
+    if (plat::DisplayConnectionLost()) plat::EndAfterDisplayLoss();
     if (mShutdownRequestedOffThread.load()) {
         mShutdownRequestedOffThread.store(false);
         Shutdown();

@@ -24,6 +24,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/DisplayLoss.h"
 #include "platform/FaultHandler.h"
 
 namespace plat {
@@ -120,9 +121,19 @@ std::atomic<int> gHelperReport{-1};
 // The write end of the pipe on which the end signals (their numbers) reach the box's watch.
 std::atomic<int> gSignalPipe{-1};
 constexpr char kLostDisplay = 'L';
+// On the signal pipe: this process's own connection to the display broke.
+constexpr unsigned char kOwnDisplayLost = 0xFF;
 
 std::mutex gHandlerMutex;
 BoxEndedFromOutsideHandler gEndHandler;
+
+// The caption and text of the box open now, for an end that another thread makes.
+std::mutex gOpenBoxMutex;
+bool gOpenBoxKnown = false;
+std::string gOpenBoxCaption;
+std::string gOpenBoxText;
+// Set by the first thread that tells why the program ends: only one tells it.
+std::atomic<bool> gEndTold{false};
 
 void WriteAll(int fd, const void* data, size_t size) {
     if (fd >= 0) (void)!write(fd, data, size);
@@ -240,7 +251,9 @@ private:
                 if (DisplayIsGone()) mEnd.displayGone = true;
                 nextCheck = now + std::chrono::milliseconds(kDisplayCheckMs);
             }
-            if (mLostDisplay && !mEnd.Happened()) mEnd.displayGone = true;
+            // Also this process's own connection broken before the box opened: the loop, which
+            // waits for the box, could not go on after an answer.
+            if ((mLostDisplay || DisplayConnectionLost()) && !mEnd.Happened()) mEnd.displayGone = true;
             if (mEnd.Happened() && mHelper > 0 && !mHelperEnded) {
                 kill(mHelper, SIGKILL);
                 mHelperEnded = true;
@@ -263,6 +276,8 @@ private:
             for (ssize_t i = 0; i < count; ++i) {
                 if (numbers[i] == 0) {
                     stop = true;
+                } else if (numbers[i] == kOwnDisplayLost) {
+                    if (!mEnd.Happened()) mEnd.displayGone = true;
                 } else if (!mEnd.Happened()) {
                     mEnd.signal = numbers[i];
                 }
@@ -314,14 +329,8 @@ private:
     bool mLostDisplay = false;
 };
 
-// Nobody can answer the box, or the program was told to end: the box's text goes to stderr,
-// the program's handler makes its last saves and ends it; the exit handlers do not run (other
-// threads may hold what they would wait for).
-[[noreturn]] void EndFromOutside(const SDL_MessageBoxData& data, const OutsideEnd& end) {
-    std::fprintf(stderr, "%s while a message box was open; the program ends after its last saves.\n%s\n%s\n",
-                 end.displayGone ? "The display went away" : (std::string(SignalName(end.signal)) + " came").c_str(),
-                 data.title != nullptr ? data.title : "", data.message != nullptr ? data.message : "");
-    std::fflush(stderr);
+// The program's handler for an end from outside, then the exit.
+[[noreturn]] void FinishEndFromOutside() {
     BoxEndedFromOutsideHandler handler;
     {
         std::lock_guard<std::mutex> lock(gHandlerMutex);
@@ -332,7 +341,50 @@ private:
     _exit(kBoxEndedFromOutsideExitCode);
 }
 
+void SetOpenBox(const SDL_MessageBoxData* data) {
+    std::lock_guard<std::mutex> lock(gOpenBoxMutex);
+    gOpenBoxKnown = data != nullptr;
+    gOpenBoxCaption = data != nullptr && data->title != nullptr ? data->title : "";
+    gOpenBoxText = data != nullptr && data->message != nullptr ? data->message : "";
+}
+
+// Nobody can answer the box, or the program was told to end: the box's text goes to stderr,
+// the program's handler makes its last saves and ends it; the exit handlers do not run (other
+// threads may hold what they would wait for).
+[[noreturn]] void EndFromOutside(const SDL_MessageBoxData& data, const OutsideEnd& end) {
+    if (!gEndTold.exchange(true)) {
+        std::fprintf(
+                stderr, "%s while a message box was open; the program ends after its last saves.\n%s\n%s\n",
+                end.displayGone ? "The display went away" : (std::string(SignalName(end.signal)) + " came").c_str(),
+                data.title != nullptr ? data.title : "", data.message != nullptr ? data.message : "");
+        std::fflush(stderr);
+    }
+    FinishEndFromOutside();
+}
+
 }  // namespace
+
+void EndFromOutsideForLostDisplay() {
+    if (!gEndTold.exchange(true)) {
+        std::string box;
+        {
+            std::lock_guard<std::mutex> lock(gOpenBoxMutex);
+            if (gOpenBoxKnown) box = gOpenBoxCaption + "\n" + gOpenBoxText + "\n";
+        }
+        if (box.empty()) {
+            std::fprintf(stderr, "The display went away; the program ends after its last saves.\n");
+        } else {
+            std::fprintf(stderr,
+                         "The display went away while a message box was open; the program ends after its last "
+                         "saves.\n%s",
+                         box.c_str());
+        }
+        std::fflush(stderr);
+    }
+    FinishEndFromOutside();
+}
+
+void EndOpenBoxForLostDisplay() { WriteAll(gSignalPipe.load(), &kOwnDisplayLost, 1); }
 
 bool DisplayIsGone() {
     const char* display = std::getenv("DISPLAY");
@@ -359,10 +411,13 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
         BoxWatch watch(watchDisplay);
         gBoxThread = pthread_self();
         gBoxOwner.store(getpid());
+        SetOpenBox(&data);
         gBoxOpen.store(true);
         result = SDL_ShowMessageBox(&data, buttonId);
         gBoxOpen.store(false);
         end = watch.Finish(result == 0);
+        // A box ended from outside stays the one the program ends under.
+        if (!end.Happened()) SetOpenBox(nullptr);
     }
     // Outside the lock: the last saves may show a box of their own.
     if (end.Happened()) EndFromOutside(data, end);

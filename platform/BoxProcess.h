@@ -35,4 +35,14 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId);
 // server).
 bool DisplayIsGone();
 
+// This process's own connection to the display broke: a box open now ends as if its display
+// went away. Safe in a signal handler and in the X library's report.
+void EndOpenBoxForLostDisplay();
+
+// The end from outside when this process's connection to the display broke: the reason on
+// stderr (with the caption and text of a box open on another thread), the program's handler
+// (SetBoxEndedFromOutsideHandler), then the exit with kBoxEndedFromOutsideExitCode. Only the
+// first of the threads that end the program from outside tells why.
+[[noreturn]] void EndFromOutsideForLostDisplay();
+
 }  // namespace plat

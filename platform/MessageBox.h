@@ -47,8 +47,9 @@ int DefaultMessageBoxAnswer(unsigned type);
 // A box ended from outside (its display went away, or SIGTERM, SIGINT or SIGHUP came while it
 // was open) gives no answer: its caption and text go to stderr with the reason, `handler` runs
 // on the thread that showed it (it makes the run's last saves and ends the process), and the
-// process ends with kBoxEndedFromOutsideExitCode when there is no handler or it returns. An
-// empty function removes it.
+// process ends with kBoxEndedFromOutsideExitCode when there is no handler or it returns. The
+// display's end with no box open ends the run the same way (DisplayLoss.h). An empty function
+// removes it.
 constexpr int kBoxEndedFromOutsideExitCode = 3;
 using BoxEndedFromOutsideHandler = std::function<void()>;
 void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler);

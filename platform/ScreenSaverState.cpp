@@ -1,5 +1,6 @@
 #include "platform/ScreenSaverState.h"
 
+#include "platform/DisplayLoss.h"
 #include "platform/SdlVideo.h"
 
 #include <cstdlib>
@@ -43,6 +44,7 @@ Display* OpenDisplay(Connection& connection) {
         return nullptr;
     }
     connection.display = display;
+    WatchDisplayConnection(display);
     return display;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/SdlVideo.h"
 
+#include "platform/DisplayLoss.h"
 #include "platform/FaultHandler.h"
 
 #include <cstring>
@@ -27,6 +28,8 @@ bool EnsureSdlVideo(std::string* error) {
             return false;
         }
         started = true;
+        // The display's end at any moment ends the run after its last saves, not at once.
+        WatchDisplayLoss();
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "platform/Clock.h"
+#include "platform/DisplayLoss.h"
 #include "platform/SdlVideo.h"
 #include "platform/TextEncoding.h"
 #include "platform/WindowGl.h"
@@ -214,6 +215,8 @@ std::unique_ptr<Window> Window::Create(const Params& params, std::string* error)
         if (error) *error = std::string("window: ") + SDL_GetError();
         return nullptr;
     }
+    // Other threads ask the window's connection where the pointer is.
+    WatchWindowDisplay(window);
     std::unique_ptr<Window> result(new Window());
     result->mWindow = window;
     result->mWindowId = SDL_GetWindowID(window);

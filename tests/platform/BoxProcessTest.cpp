@@ -73,8 +73,9 @@ TEST(BoxProcessTest, ADisplayThatRefusesConnectionsIsGone) {
 }
 
 // The script of one run. Arguments: work folder, program, how the box's end comes ("display":
-// the X server is killed; "connection": the X server ends the box's connection and goes on;
-// "TERM", "INT" or "HUP": the program gets that signal). It starts an X server, the program in a
+// the X server is killed; "quiet-display": the box's helper is stopped first, so that no X
+// library tells of it; "connection": the X server ends the box's connection and goes on;
+// "TERM", "INT" or "HUP": the program gets that signal; "KILL": the program is killed). It starts an X server, the program in a
 // session of its own, waits until the box is on the screen, then ends the box, waits for the
 // program to end and then for every other process of its session. Each wait polls for its event;
 // its deadline (a minute or more) only bounds a hang. It writes "code" with the program's exit
@@ -106,6 +107,7 @@ const char* const kRunScript =
         "  { wait $run; } 2>/dev/null; kill $xvfb; wait $xvfb; exit 2; fi; "
         "case $how in "
         "  display) kill -KILL $xvfb;; "
+        "  quiet-display) for p in $(ps -o pid= --ppid $run); do kill -STOP $p; done; kill -KILL $xvfb;; "
         "  connection) xdotool windowkill $box;; "
         "  *) kill -$how $run;; "
         "esac; "
@@ -146,6 +148,9 @@ bool RunBox(const std::string& how, BoxRun* run, std::string* skip) {
     run->errors = ReadFile(work / "err.txt");
     run->marker = ReadFile(work / "marker");
     run->saved = ReadFile(work / "saved");
+    if (run->code.empty()) run->errors += "(the program had not ended when the wait for its end ran out)\n";
+    if (!run->left.empty())
+        run->errors += "(processes of the program were still there when the wait for them ran out)\n";
     EXPECT_NE(code, 3) << "Xvfb did not start: " << ReadFile(work / "xvfb.log");
     EXPECT_NE(code, 2) << "the box never showed: " << run->output << run->errors;
     EXPECT_EQ(code, 0);
@@ -164,6 +169,7 @@ TEST(BoxProcessTest, ABoxEndedFromOutsideEndsTheProgramAfterItsSave) {
     };
     const Case kCases[] = {
             {"display", "The display went away while a message box was open"},
+            {"quiet-display", "The display went away while a message box was open"},
             {"connection", "The display went away while a message box was open"},
             {"TERM", "SIGTERM came while a message box was open"},
             {"INT", "SIGINT came while a message box was open"},
@@ -181,8 +187,19 @@ TEST(BoxProcessTest, ABoxEndedFromOutsideEndsTheProgramAfterItsSave) {
         EXPECT_EQ(all.find("answered"), std::string::npos) << all;
         EXPECT_EQ(std::count(run.saved.begin(), run.saved.end(), '\n'), 1) << run.saved;
         EXPECT_EQ(run.marker, "");
-        EXPECT_EQ(run.left, "");
+        EXPECT_EQ(run.left, "") << all;
     }
+}
+
+// The program killed while its box is open: the box's helper, which waits for an answer that
+// nobody would read, ends with it.
+TEST(BoxProcessTest, TheBoxsHelperEndsWithItsProgram) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("KILL", &run, &skip)) GTEST_SKIP() << skip;
+    EXPECT_EQ(run.code, "137\n") << run.errors;
+    EXPECT_EQ(run.left, "") << run.errors;
+    EXPECT_EQ(run.saved, "");
 }
 
 }  // namespace

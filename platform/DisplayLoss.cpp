@@ -1,0 +1,130 @@
+#include "platform/DisplayLoss.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#ifdef VELM_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
+#include "platform/BoxProcess.h"
+
+namespace plat {
+namespace {
+
+std::atomic<bool> gLost{false};
+
+#ifdef VELM_HAVE_X11
+
+std::atomic<bool> gWatching{false};
+// Set before the handler is installed, read by it.
+pid_t gOwner = 0;
+pthread_t gLoopThread;
+XIOErrorHandler gPrevious = nullptr;
+
+// The connections on which another thread's report lets that thread go on.
+constexpr size_t kMaxConnections = 8;
+std::atomic<Display*> gConnections[kMaxConnections];
+
+// How long another thread that cannot go on waits for the loop to end the process (it only
+// bounds a loop that waits for this thread for ever).
+constexpr unsigned kLoopWaitSeconds = 60;
+// The exit code when the loop never came to make the last saves: what a failed last save gives.
+constexpr int kUnsavedExitCode = 2;
+
+bool GoesOn(Display* display) {
+#ifdef VELM_HAVE_X_IO_EXIT_HANDLER
+    for (const std::atomic<Display*>& connection : gConnections) {
+        if (connection.load() == display) return true;
+    }
+#else
+    (void)display;
+#endif
+    return false;
+}
+
+// The X library holds the connection locked for the reporting thread until the process ends;
+// other threads would wait for ever in their next call on it. Unlocked, they get nothing at once.
+void LetOthersUse(Display* display) { XUnlockDisplay(display); }
+
+extern "C" int OnConnectionBroken(Display* display) {
+    // A copy made by fork (a message box's helper) ends as the X library ends it.
+    if (getpid() != gOwner) {
+        if (gPrevious != nullptr) gPrevious(display);
+        std::exit(1);
+    }
+    gLost.store(true);
+    EndOpenBoxForLostDisplay();
+    if (pthread_equal(pthread_self(), gLoopThread)) EndAfterDisplayLoss();
+    if (GoesOn(display)) return 0;
+    // The X library ends the process when this returns: the loop ends it after its last saves.
+    LetOthersUse(display);
+    for (unsigned second = 0; second < kLoopWaitSeconds; ++second) sleep(1);
+    std::fprintf(stderr, "The display went away; the program's loop did not come to its last saves.\n");
+    std::fflush(nullptr);
+    _exit(kUnsavedExitCode);
+}
+
+#ifdef VELM_HAVE_X_IO_EXIT_HANDLER
+// After OnConnectionBroken returned on a thread other than the loop's: that thread goes on.
+extern "C" void GoOnAfterBrokenConnection(Display* display, void*) {
+    if (getpid() != gOwner) std::exit(1);
+    LetOthersUse(display);
+}
+#endif
+
+#endif
+
+}  // namespace
+
+void WatchDisplayLoss() {
+#ifdef VELM_HAVE_X11
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0 || gWatching.exchange(true)) return;
+    gOwner = getpid();
+    gLoopThread = pthread_self();
+    gPrevious = XSetIOErrorHandler(OnConnectionBroken);
+#endif
+}
+
+void WatchDisplayConnection(void* xDisplay) {
+#ifdef VELM_HAVE_X_IO_EXIT_HANDLER
+    Display* display = static_cast<Display*>(xDisplay);
+    if (display == nullptr || !gWatching.load() || GoesOn(display)) return;
+    for (std::atomic<Display*>& connection : gConnections) {
+        Display* empty = nullptr;
+        if (connection.compare_exchange_strong(empty, display)) {
+            XSetIOErrorExitHandler(display, GoOnAfterBrokenConnection, nullptr);
+            return;
+        }
+    }
+#else
+    (void)xDisplay;
+#endif
+}
+
+void WatchWindowDisplay(void* sdlWindow) {
+#ifdef VELM_HAVE_X11
+    if (sdlWindow == nullptr || !gWatching.load()) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11) return;
+    WatchDisplayConnection(info.info.x11.display);
+#else
+    (void)sdlWindow;
+#endif
+}
+
+bool DisplayConnectionLost() { return gLost.load(); }
+
+void EndAfterDisplayLoss() { EndFromOutsideForLostDisplay(); }
+
+}  // namespace plat
