@@ -550,6 +550,8 @@ public:
 
     // ---- Threads ----
     std::atomic<bool> mCursorThreadRunning{false};
+    // Passes the cursor thread has finished, whether or not it moved the cursor in them.
+    std::atomic<int> mCursorThreadPasses{0};
     bool mAutoStartLoadingThread = true;
     std::atomic<bool> mLoadingThreadStarted{false};
     std::atomic<bool> mLoadingThreadCompleted{false};

@@ -185,6 +185,7 @@ void VelmAppBase::CursorThreadLoop() {
                 }
             }
         }
+        ++mCursorThreadPasses;
         // Real time: the pointer moves in the user's time, not the game's.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

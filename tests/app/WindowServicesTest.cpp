@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "graphics/Graphics.h"
@@ -257,15 +255,19 @@ TEST_F(WindowAppTest, CursorThreadLeavesTheDisplayAloneWhileItsWindowIsReplaced)
     ASSERT_NE(app.mFake, nullptr);
     app.StartCursorThread();
     // The new window exists and the pointer moves over it before the display is set up on it:
-    // the display still knows only the old window, which is gone.
-    app.mBeforeDisplayInit = [&app] {
+    // the display still knows only the old window, which is gone. The cursor thread has two
+    // whole passes (the first may have begun before the move) while it is so.
+    bool threadLooked = false;
+    app.mBeforeDisplayInit = [&app, &threadLooked] {
         app.mFake->mWindowGone = true;
         plat::SynthesizeMouseMove(*app.GetMainWindow(), 55, 66);
         app.PumpWindowMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const int passes = app.mCursorThreadPasses.load();
+        threadLooked = velmtest::WaitUntil([&] { return app.mCursorThreadPasses.load() >= passes + 2; });
     };
     app.SwitchScreenMode(true, false, true);
     app.mBeforeDisplayInit = nullptr;
+    ASSERT_TRUE(threadLooked) << "the cursor thread made no two passes while the display's window was gone";
     EXPECT_EQ(app.mFake->mStaleCursorMoves.load(), 0);
     // Once the display is set up again the cursor follows the pointer.
     velmtest::WaitUntil([&] { return app.mFake->mCursorX.load() == 55; });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/platform/DeathTestBound.h"
 #include "tests/platform/TempDir.h"
 
 namespace {
+
+// The longest a death test's child may take to end; only a hang takes that long.
+constexpr std::chrono::seconds kChildBound{60};
 
 TEST(FaultHandlerTest, LooksUpLibraryFunctions) {
     plat::CodeLocation location;
@@ -54,6 +59,7 @@ __attribute__((noinline, no_sanitize("undefined"))) void CrashInHandler(const pl
 
 void AbortInHandler(const plat::FaultInfo&) { std::abort(); }
 
+// Stuck from the start, arming no alarm of its own: only the one armed at the fault ends it.
 void StuckInHandler(const plat::FaultInfo&) {
     for (;;) pause();
 }
@@ -61,6 +67,7 @@ void StuckInHandler(const plat::FaultInfo&) {
 TEST(FaultHandlerDeathTest, HandlerSeesTheFaultAndTheProcessEndsWithItsSignal) {
     EXPECT_EXIT(
             {
+                velmtest::BoundDeathTestChild(kChildBound, "the end by the fault's own signal");
                 plat::InstallFaultHandler(PrintAbortSeen);
                 std::abort();
             },
@@ -81,6 +88,7 @@ TEST(FaultHandlerDeathTest, AFaultInsideTheHandlerEndsTheProcessAtOnce) {
         SCOPED_TRACE(c.why);
         EXPECT_EXIT(
                 {
+                    velmtest::BoundDeathTestChild(kChildBound, "the end by the handler's fault");
                     plat::InstallFaultHandler(c.handler);
                     std::raise(SIGFPE);
                 },
@@ -137,6 +145,7 @@ TEST(FaultHandlerDeathTest, AReportStuckOnALockEndsWithTheFaultsSignalAfterItsTi
         gDraftPath = dir / "cut-short.txt";
         EXPECT_EXIT(
                 {
+                    velmtest::BoundDeathTestChild(kChildBound, "the report's alarm");
                     plat::SetFaultReportSeconds(c.seconds);
                     plat::InstallFaultHandler(c.handler);
                     std::raise(SIGFPE);

@@ -94,9 +94,6 @@ bool BoardWidjet_t::StartLevel(bool reset) {
     tallyStarted = false;
     timeFrozen = false;
     displayedTime = 0;
-    // Every deal starts its clock afresh, and the label shows it from the deal on: never the
-    // clock of the board played before (free play shows its clock only once play starts).
-    UpdateTimeLabel(0);
 
     // Whatever ran for the last level goes first, completing nothing.
     CurrentLayout()->toolMode = Layout_t::kNoTool;
@@ -159,6 +156,10 @@ bool BoardWidjet_t::StartLevel(bool reset) {
     layout->toolMode = Layout_t::kNoTool;
 
     timeValue = adventure ? currentGame->time * 6000 + 50 : 1;
+    // Every deal starts its clock afresh, and the label shows the level's starting time from the
+    // deal on (the intro, a box over it): the full time of a countdown, where 0:00 would read as
+    // time up, or 0:00 on a clock that counts up; never the clock of the board played before.
+    UpdateTimeLabel(timeValue);
     if (levelNameLbl != nullptr) levelNameLbl->SetAlphaFade(0, 0, 0);
     if (gameTypeLbl != nullptr) gameTypeLbl->SetAlphaFade(0, 0, 0);
     layout->FindAvailablePairs();

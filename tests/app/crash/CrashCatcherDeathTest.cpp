@@ -24,6 +24,7 @@
 #include "app/crash/CrashHost.h"
 #include "platform/FaultHandler.h"
 #include "platform/Folders.h"
+#include "tests/platform/DeathTestBound.h"
 #include "tests/platform/TempDir.h"
 
 // The faulting functions have external linkage, so that the program's exported symbol
@@ -85,6 +86,10 @@ CRASH_FUNCTION void CrashStackOverflowOnWorkerThread() {
 
 namespace {
 
+// The longest a crashing child may take to end: past the report's own alarm (a minute), so
+// that only a child the alarm did not end runs it out.
+constexpr std::chrono::seconds kChildBound{90};
+
 class TestApp : public Velm::VelmAppBase {
 public:
     TestApp() {
@@ -118,6 +123,7 @@ private:
 };
 
 void CrashIn(const CrashFolders& folders, void (*crash)(), bool withApp) {
+    velmtest::BoundDeathTestChild(kChildBound, "the end by the fault's signal");
     folders.Enter();
     Velm::CrashCatcher::SetReportWindowEnabled(false);
     if (withApp) new TestApp();  // stays for the crash
@@ -258,6 +264,7 @@ TEST(CrashCatcherDeathTest, AFaultAfterTheApplicationIsGoneReportsWithoutIt) {
     CrashFolders folders;
     EXPECT_EXIT(
             {
+                velmtest::BoundDeathTestChild(kChildBound, "the end by the fault's signal");
                 folders.Enter();
                 Velm::CrashCatcher::SetReportWindowEnabled(false);
                 delete new TestApp();
@@ -307,6 +314,7 @@ TEST(CrashCatcherDeathTest, AReportStuckOnALockWritesWhatItHadGathered) {
     CrashFolders folders;
     EXPECT_EXIT(
             {
+                velmtest::BoundDeathTestChild(kChildBound, "the report's alarm");
                 folders.Enter();
                 Velm::CrashCatcher::SetReportWindowEnabled(false);
                 // Until the report reaches the lock only a hang may run out its time.
@@ -340,6 +348,49 @@ TEST(CrashCatcherDeathTest, AReportStuckOnALockWritesWhatItHadGathered) {
     EXPECT_EQ(lines.back(), "[The report was cut short here: it took longer than 1 s.]");
 }
 
+namespace {
+
+// An application that gets stuck on that lock as soon as the report begins, before anything
+// is gathered, and arms no alarm of its own.
+class StuckAtOnceHost : public Velm::CrashHost {
+public:
+    void PrepareForCrashReport() override { std::lock_guard<std::mutex> lock(gLeftHeld); }
+    std::string GetProgramInfoText() override { return std::string(); }
+    void CopyToClipboard(const std::string&) override {}
+    bool SaveDemoForCrash(std::string*) override { return false; }
+    std::string GetCrashReportFile() override { return std::string(); }
+    void EndDemoForCrash() override {}
+    void AddCrashReportFields(std::map<std::string, std::string>&) override {}
+    std::string GetCompanyFolderName() override { return "CrashTestCompany"; }
+    std::string GetProductName() override { return "CrashTestProduct"; }
+    std::string GetProductVersion() override { return "1"; }
+};
+
+}  // namespace
+
+// The report's time runs from the fault itself: a report stuck before it gathered anything is
+// ended by the alarm armed at the fault, with the fault's signal.
+TEST(CrashCatcherDeathTest, AReportStuckAtItsStartEndsAfterItsTimeFromTheFault) {
+    CrashFolders folders;
+    EXPECT_EXIT(
+            {
+                velmtest::BoundDeathTestChild(kChildBound, "the alarm armed at the fault");
+                folders.Enter();
+                Velm::CrashCatcher::SetReportWindowEnabled(false);
+                plat::SetFaultReportSeconds(kStuckSeconds);
+                static StuckAtOnceHost host;
+                Velm::CrashCatcher::SetHost(&host);
+                std::thread([] {
+                    gLeftHeld.lock();
+                    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+                }).detach();
+                while (gLeftHeld.try_lock()) gLeftHeld.unlock();
+                CrashByNullWrite();
+            },
+            testing::KilledBySignal(SIGSEGV),
+            "crash report was cut short: it took longer than 1 s, before it had gathered anything");
+}
+
 TEST(CrashCatcherDeathTest, TheReportProgramShowsTheReport) {
     // Headless, the report program prints its windows on stderr instead of showing them.
     const char* headless = std::getenv("VELM_NONINTERACTIVE");
@@ -348,6 +399,7 @@ TEST(CrashCatcherDeathTest, TheReportProgramShowsTheReport) {
     CrashFolders folders;
     EXPECT_EXIT(
             {
+                velmtest::BoundDeathTestChild(kChildBound, "the report program's end");
                 folders.Enter();
                 Velm::CrashCatcher::SetReportWindowEnabled(true);
                 CrashByNullWrite();

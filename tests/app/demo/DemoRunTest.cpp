@@ -45,6 +45,14 @@ public:
             : WindowApp(settings), mDataFile(dataFile), mOutFile(outFile) {}
 
     bool ChangeDirHook(const std::string&) override { return true; }
+    // A run that ends by itself keeps no settings, so that it writes nothing at its end either
+    // (the settings written at the end of a run are recorded at its last update).
+    void ReadFromRegistry() override {
+        if (mEndItselfAt == 0) WindowApp::ReadFromRegistry();
+    }
+    void WriteToRegistry() override {
+        if (mEndItselfAt == 0) WindowApp::WriteToRegistry();
+    }
     void InitHook() override {
         mRecorder.Resize(0, 0, mWidth, mHeight);
         mWidgetManager->AddWidget(&mRecorder);
@@ -136,7 +144,15 @@ public:
                 break;
             default: break;
         }
-        if (mUpdateCnt >= 150 && mLoadingCompletionHandled && !mCloseSent) {
+        if (mEndItselfAt > 0) {
+            // The run ends by itself, at an update that no input marks (a played run does the
+            // same at the same update).
+            if (mUpdateCnt >= mEndItselfAt && mLoadingCompletionHandled && !mCloseSent) {
+                mCloseSent = true;
+                mTrace.push_back("ended itself at " + std::to_string(mUpdateCnt));
+                Shutdown();
+            }
+        } else if (mUpdateCnt >= 150 && mLoadingCompletionHandled && !mCloseSent) {
             mCloseSent = true;
             Inject(plat::WM_CLOSE, 0, 0);
         }
@@ -161,6 +177,9 @@ public:
     bool mFastForward = false;
     bool mCloseSent = false;
     int mPlayedLoadingLagMs = 0;
+    // Above 0: the run keeps no settings and ends by itself at this update (or the first after
+    // loading) instead of closing its window at update 150: nothing marks its last updates.
+    int mEndItselfAt = 0;
 };
 
 class DemoRunTest : public WindowAppTest {
@@ -171,10 +190,12 @@ protected:
         int updates = 0;
     };
 
-    Outcome Run(const std::string& options, bool fastForward = false, bool box = false, int loadingLagMs = 0) {
+    Outcome Run(const std::string& options, bool fastForward = false, bool box = false, int loadingLagMs = 0,
+                int endItselfAt = 0) {
         Outcome outcome;
         ScriptApp app(&mSettings, mDir.Path("data.txt"), mDir.Path("out/run.dat"));
         app.mPlayedLoadingLagMs = loadingLagMs;
+        app.mEndItselfAt = endItselfAt;
         app.mProductName = "VelmDemoRun" + std::to_string(windowtest::ProcessTag()) + "_" + std::to_string(++mRuns);
         app.mRegKey = "VelmTest\\DemoRun";
         app.mProductVersion = "7.1";
@@ -269,6 +290,29 @@ TEST_F(DemoRunTest, FastForwardAcrossABoxClosedByAClickPlaysToTheEnd) {
         EXPECT_EQ(played.trace, recorded.trace);
         EXPECT_EQ(played.calls, recorded.calls);
         EXPECT_EQ(played.updates, recorded.updates);
+    }
+}
+
+// A run whose last input (at update 90) lies long before its end, which nothing marks (no
+// input, no settings written): its recording still reaches its last update, so the played run
+// goes on to the recorded end and ends there by itself, not cut short as a damaged demo would be.
+TEST_F(DemoRunTest, ARunWhoseLastUpdatesHaveNoInputPlaysBackToItsEnd) {
+    RecordedWorld();
+    const Outcome recorded = Run("-record", false, false, 0, 300);
+    ASSERT_TRUE(plat::FileExists(mDemo));
+    ASSERT_FALSE(recorded.trace.empty());
+    ASSERT_EQ(recorded.trace.back().rfind("ended itself at ", 0), 0u) << ::testing::PrintToString(recorded.trace);
+    ASSERT_TRUE(mBoxes.empty());
+
+    for (const bool fastForward : {false, true}) {
+        SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
+        ChangedWorld();
+        const Outcome played = Run("-play", fastForward, false, 0, 300);
+        EXPECT_EQ(played.trace, recorded.trace);
+        EXPECT_EQ(played.calls, recorded.calls);
+        EXPECT_EQ(played.updates, recorded.updates);
+        EXPECT_TRUE(mBoxes.empty()) << ::testing::PrintToString(mBoxes);
+        mBoxes.clear();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -310,23 +311,63 @@ protected:
     }
     void TearDown() override { plat::SetMessageBoxHandlerForTests(nullptr); }
 
-    // Plays `bytes` as a demo; the run must end by itself (the watchdog bounds a hang).
+    // The longest a damaged demo's run may take in real time (loading the content included);
+    // only a run that does not end takes that long.
+    static constexpr std::chrono::seconds kRunBound{60};
+
+    // A played run that gives up once its real-time bound has passed: a damaged demo that
+    // holds the run still, or a stopped run that goes on, fails the test at the bound with a
+    // message, instead of hanging until the watchdog.
+    class BoundedRun : public PlayerRun {
+    public:
+        bool ProcessFrame(bool allowSleep) override {
+            if (!ranOut && std::chrono::steady_clock::now() > mGiveUp && !IsShutdown()) {
+                ranOut = true;
+                Shutdown();
+            }
+            return PlayerRun::ProcessFrame(allowSleep);
+        }
+        bool ranOut = false;
+
+    private:
+        std::chrono::steady_clock::time_point mGiveUp = std::chrono::steady_clock::now() + kRunBound;
+    };
+
+    // Plays `bytes` as a demo; the run must end by itself within its bound (the watchdog is
+    // left for a hang outside the loop).
     void PlayToItsEnd(const std::string& bytes) {
         const RunHome home;
         const std::string demo = home.Root() + "/damaged.dmo";
         runtest::WriteBytes(demo, bytes);
         runtest::Watchdog watchdog(300, "a damaged demo");
-        PlayerRun run;
+        BoundedRun run;
         run.afterLoading = runtest::ShortSimple;
         mExitCode = run.Run("-play \"-demofile=" + demo + "\"");
         mUpdates = run.GetUpdateCount();
         mTimedOut = run.timedOut;
+        mRanOut = run.ranOut;
+    }
+
+    // What the played run was waited for, and where it was when it was given up.
+    std::string Waited() const {
+        return "waited " + std::to_string(kRunBound.count()) +
+               " s for the played run to stop with \"Invalid demo file.\" and end; it was at update " +
+               std::to_string(mUpdates) + ", with the messages " + ::testing::PrintToString(mBoxes);
+    }
+
+    // The run stopped and ended by itself, in time.
+    void ExpectEndedWithTheMessage() {
+        EXPECT_FALSE(mRanOut) << Waited();
+        EXPECT_FALSE(mTimedOut) << "the played run went on for 10 minutes of game time after loading";
+        EXPECT_EQ(mBoxes, std::vector<std::string>{"Invalid demo file."});
+        EXPECT_EQ(mExitCode, 1);
     }
 
     std::vector<std::string> mBoxes;
     int mUpdates = 0;
     int mExitCode = -1;
     bool mTimedOut = false;
+    bool mRanOut = false;
 };
 
 // The kept simple road cut short in the logos: its stream ends long before the recorded run did.
@@ -334,9 +375,7 @@ TEST_F(DamagedDemo, ACutDemoEndsTheRunWithTheMessage) {
     const std::string kept = runtest::ReadBytes(FixturePath("simple.dmo"));
     ASSERT_GT(kept.size(), 200u);
     PlayToItsEnd(kept.substr(0, 130));
-    EXPECT_FALSE(mTimedOut);
-    EXPECT_EQ(mBoxes, std::vector<std::string>{"Invalid demo file."});
-    EXPECT_EQ(mExitCode, 1);
+    ExpectEndedWithTheMessage();
     EXPECT_LT(mUpdates, 400);
 }
 
@@ -387,9 +426,7 @@ TEST_F(DamagedDemo, AFlippedUpdateNumberEndsTheRunWithTheMessage) {
     bytes[stream + static_cast<size_t>(flipped / 8)] ^= static_cast<char>(1 << (flipped % 8));
 
     PlayToItsEnd(bytes);
-    EXPECT_FALSE(mTimedOut);
-    EXPECT_EQ(mBoxes, std::vector<std::string>{"Invalid demo file."});
-    EXPECT_EQ(mExitCode, 1);
+    ExpectEndedWithTheMessage();
 }
 
 // A demo from a build of another version is refused with the reader's message naming the

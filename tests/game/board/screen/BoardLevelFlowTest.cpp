@@ -128,7 +128,8 @@ TEST(BoardTime, EveryNewDealStartsItsClockAfresh) {
                     f.board->OnShown();
                     break;
             }
-            EXPECT_EQ(f.board->timeLbl->mLabel, "0 : 00");
+            // The level's starting time: the countdown's full time, or 0:00 counting up.
+            EXPECT_EQ(f.board->timeLbl->mLabel, adventure ? "10 : 00" : "0 : 00");
             const int fresh = adventure ? 10 * 6000 + 50 : 1;
             EXPECT_EQ(f.board->timeValue, fresh);
             for (int i = 0; i < 1000 && f.board->boardState != BoardWidjet_t::kStatePlaying; ++i) {

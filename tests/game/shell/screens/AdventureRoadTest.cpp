@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/board/GlobalLayouts.h"
 #include "game/board/screen/BoardWidjet.h"
@@ -27,6 +28,7 @@
 #include "game/shell/screens/MapWidget.h"
 #include "game/shell/screens/TipWidget.h"
 #include "game/shell/ui/FlyWidget.h"
+#include "game/shell/ui/MessageDialog.h"
 #include "graphics/Image.h"
 #include "tests/game/shell/screens/RoadTestSupport.h"
 
@@ -173,6 +175,75 @@ TEST(AdventureRoad, FromTheComicOverBothStagesToTheScoreTable) {
     app.Shutdown();
     app.RunUntil([&] { return app.IsShutdown(); }, 100);
     EXPECT_TRUE(app.IsShutdown());
+}
+
+// A countdown level shows its full time from the deal on: on the intro before the level name,
+// under the "Not saved" box that stands over the intro (the clock has not started), and under
+// the level name. Play then counts down from that time.
+TEST(AdventureRoad, ACountdownLevelShowsItsFullTimeBeforeItsClockStarts) {
+    const std::string content = VELM_CONTENT_DIR;
+    if (!roadtest::ContentHas(content, {"ui/map.txt", "ui/comix.txt", "ui/board.txt", "ui/levelname.txt",
+                                        "ui/messagebox.txt", "stages/stages.txt", "termins.txt"})) {
+        GTEST_SKIP() << "content in '" << content << "' is not complete";
+    }
+    roadtest::RoadHome home(content);
+    AdventureApp app;
+    app.Init();
+    ASSERT_FALSE(app.IsShutdown());
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
+    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
+    auto* comic = dynamic_cast<Velm::ComixWidget*>(app.GetScreen(GameScreenId::Comix));
+    auto* map = dynamic_cast<Velm::MapWidget_t*>(app.GetScreen(GameScreenId::Map));
+    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+    ASSERT_TRUE(menu != nullptr && comic != nullptr && map != nullptr && board != nullptr);
+    StageCatalogue_t* stages = app.GetAdventureStages();
+    ASSERT_GT(stages->GetStageCount(), 0);
+    ASSERT_FALSE(stages->stages[0]->games0.empty());
+    const int minutes = stages->stages[0]->games0[0]->time;
+    ASSERT_GT(minutes, 0);
+    const std::string fullTime = std::to_string(minutes) + " : 00";
+
+    menu->ButtonDepress(Velm::MainScreen::kAdventureGame);
+    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Comix) || app.Shown(GameScreenId::Map); }));
+    if (app.Shown(GameScreenId::Comix)) comic->ButtonDepress(Velm::ComixWidget::kSkipButton);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Map); }, 1000));
+
+    // Every label the board shows from the update it comes on until its level name has gone.
+    // At that first update a save fails, as the deal's own save may: its box comes at the next
+    // update and stands over the intro, before the clock has started.
+    std::vector<std::string> shown;
+    bool saveFailed = false;
+    app.afterEachUpdate = [&] {
+        const int state = board->boardState;
+        if (!board->mVisible ||
+            (state != Velm::BoardWidjet_t::kStateEntered && state != Velm::BoardWidjet_t::kStateLevelName))
+            return;
+        if (shown.empty() || shown.back() != board->timeLbl->mLabel) shown.push_back(board->timeLbl->mLabel);
+        if (!saveFailed) {
+            saveFailed = true;
+            app.OnSaveResult(SaveReport_t::kPlayers, false, "disk full");
+        }
+    };
+    map->ButtonDepress(2);
+    auto saveBox = [&app]() { return dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kSaveFailedDialogId)); };
+    ASSERT_TRUE(app.RunUntil([&] { return saveBox() != nullptr; }));
+    Velm::MessageDialog* box = saveBox();
+    ASSERT_TRUE(app.RunUntil([&] { return box->flyState == Velm::FlyWidget_t::kResting; }));
+    EXPECT_EQ(board->boardState, Velm::BoardWidjet_t::kStateEntered);
+    EXPECT_EQ(board->timeLbl->mLabel, fullTime) << "under the box";
+    box->ButtonDepress(Velm::MessageDialog::kConfirmed);
+    ASSERT_TRUE(app.RunUntil([&] { return saveBox() == nullptr; }));
+
+    ASSERT_TRUE(app.RunUntil([&] {
+        CloseHelpPage(app);
+        return board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
+               app.GetDialog(HelpWidget_t::kDialogId) == nullptr;
+    }));
+    app.afterEachUpdate = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{fullTime}) << "the labels of the intro and the level name";
+    EXPECT_LE(board->timeValue, minutes * 6000 + 50);
+    EXPECT_GT(board->timeValue, (minutes - 1) * 6000);
 }
 
 }  // namespace

@@ -51,6 +51,20 @@ public:
         }
         return done();
     }
+    // Looks at the game after every update: what any frame may show, however many updates a
+    // step of the loop runs on a busy machine.
+    std::function<void()> afterEachUpdate;
+    // Acts before every step of the loop, also of the loop a message box runs while it waits
+    // for its answer.
+    std::function<void()> beforeEachStep;
+    void UpdateFrames() override {
+        GameApp::UpdateFrames();
+        if (afterEachUpdate) afterEachUpdate();
+    }
+    bool UpdateAppStep(bool* updated) override {
+        if (beforeEachStep) beforeEachStep();
+        return GameApp::UpdateAppStep(updated);
+    }
     // The screen is shown and the ice cover has gone.
     bool Shown(Velm::GameScreenId id) {
         Velm::BaseDialogWidget* screen = GetScreen(id);

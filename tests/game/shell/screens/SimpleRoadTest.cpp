@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,15 +159,16 @@ TEST(SimpleRoad, FirstLevelFromTheMenuAndBack) {
     EXPECT_TRUE(app.IsShutdown());
 }
 
-// The clock of a level played: it stands still under the game's "Not saved" box for as long
-// as the box stays, and runs on after its Ok. The level left for the main menu through the
-// game menu, then "Continue" from the menu's question: the board is dealt anew, and its clock
-// starts anew with it.
+// The clock of a level played: it stands still under the game's "Not saved" box and under its
+// general message box (which waits for its answer in a loop of its own) for as long as the box
+// stays, and runs on after its Ok. Every new deal shows its own clock from the deal on, never
+// the clock of the board left: the game menu's "Play again", and the level left for the main
+// menu, then "Continue" from the menu's question (the screen entered again).
 TEST(SimpleRoad, ALevelsClockStandsUnderABoxAndStartsAfreshWithTheDealAfterContinue) {
     const std::string content = VELM_CONTENT_DIR;
-    if (!roadtest::ContentHas(
-                content, {"ui/simpleui.txt", "ui/board.txt", "ui/levelname.txt", "ui/gamemenuui.txt",
-                          "ui/quitgamesimple.txt", "ui/selectgame.txt", "stages/stagessimple.txt", "termins.txt"})) {
+    if (!roadtest::ContentHas(content, {"ui/simpleui.txt", "ui/board.txt", "ui/levelname.txt", "ui/gamemenuui.txt",
+                                        "ui/quitgamesimple.txt", "ui/selectgame.txt", "ui/messagebox.txt",
+                                        "stages/stagessimple.txt", "termins.txt"})) {
         GTEST_SKIP() << "content in '" << content << "' is not complete";
     }
     const roadtest::RoadHome home(content);
@@ -191,11 +193,67 @@ TEST(SimpleRoad, ALevelsClockStandsUnderABoxAndStartsAfreshWithTheDealAfterConti
     box->ButtonDepress(Velm::MessageDialog::kConfirmed);
     ASSERT_TRUE(app.RunUntil([&] { return saveBox() == nullptr && board->timeValue > clock; }));
 
-    // Esc, Quit, back to the main menu.
-    board->KeyUp(27);
-    auto* gameMenu = dynamic_cast<Velm::GameMenuWidjet_t*>(app.GetDialog(Velm::BoardDialogId::kGameMenu));
+    // The general message box: it runs the loop itself until it is answered, which it is once
+    // it has stood 500 updates and rests (or, should it never rest, after a minute, which fails).
+    int boxClock = -1;
+    int boxUpdates = 0;
+    bool clockMoved = false;
+    bool boxAnswered = false;
+    const auto boxLimit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    app.beforeEachStep = [&] {
+        auto* general = dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kMessageBoxDialogId));
+        if (general == nullptr || general->mResult != Velm::Dialog::kNoResult) return;
+        if (boxClock < 0) {
+            boxClock = board->timeValue;
+            boxUpdates = app.GetUpdateCount();
+        }
+        clockMoved = clockMoved || board->timeValue != boxClock;
+        if (std::chrono::steady_clock::now() > boxLimit) {
+            general->mResult = Velm::MessageDialog::kCancelled;
+        } else if (app.GetUpdateCount() >= boxUpdates + 500 && general->flyState == Velm::FlyWidget_t::kResting &&
+                   !boxAnswered) {
+            boxAnswered = true;
+            general->ButtonDepress(Velm::MessageDialog::kConfirmed);
+        }
+    };
+    EXPECT_TRUE(app.ShowMessageBox(GameApp::kScoresRepairedBox))
+            << "the message box was not answered: it did not rest within a minute";
+    app.beforeEachStep = nullptr;
+    ASSERT_GE(boxClock, 0) << "the message box did not come";
+    EXPECT_FALSE(clockMoved) << "the clock ran under the message box";
+    ASSERT_TRUE(app.RunUntil([&] { return board->timeValue > boxClock; })) << "the clock did not run on after the box";
+
+    // Play again from the game menu: from the deal on (the level name comes), the label never
+    // shows the clock of the board left.
+    const auto openGameMenu = [&]() -> Velm::GameMenuWidjet_t* {
+        board->KeyUp(27);
+        auto* gameMenu = dynamic_cast<Velm::GameMenuWidjet_t*>(app.GetDialog(Velm::BoardDialogId::kGameMenu));
+        if (gameMenu == nullptr || !app.RunUntil([&] { return gameMenu->flyState == Velm::FlyWidget_t::kResting; }))
+            return nullptr;
+        return gameMenu;
+    };
+    ASSERT_TRUE(app.RunUntil([&] { return board->timeValue > 1800; }));
+    auto* gameMenu = openGameMenu();
     ASSERT_NE(gameMenu, nullptr);
-    ASSERT_TRUE(app.RunUntil([&] { return gameMenu->flyState == Velm::FlyWidget_t::kResting; }));
+    const std::string playedLabel = board->timeLbl->mLabel;
+    bool dealt = false;
+    bool playedClockShown = false;
+    app.afterEachUpdate = [&] {
+        dealt = dealt || board->boardState != Velm::BoardWidjet_t::kStatePlaying;
+        playedClockShown = playedClockShown || (dealt && board->timeLbl->mLabel == playedLabel);
+    };
+    gameMenu->ButtonDepress(Velm::GameMenuWidjet_t::kReplay);
+    ASSERT_TRUE(app.RunUntil([&] {
+        return dealt && board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
+               app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
+    }));
+    app.afterEachUpdate = nullptr;
+    EXPECT_FALSE(playedClockShown) << "the new deal showed the clock of the board played, " << playedLabel;
+
+    // Esc, Quit, back to the main menu.
+    ASSERT_TRUE(app.RunUntil([&] { return board->timeValue > 1800; }));
+    gameMenu = openGameMenu();
+    ASSERT_NE(gameMenu, nullptr);
     gameMenu->ButtonDepress(Velm::GameMenuWidjet_t::kQuit);
     auto* quit = dynamic_cast<Velm::FlyWidget_t*>(app.GetDialog(Velm::GameMenuWidjet_t::kQuitDialogId));
     ASSERT_NE(quit, nullptr);
@@ -206,20 +264,26 @@ TEST(SimpleRoad, ALevelsClockStandsUnderABoxAndStartsAfreshWithTheDealAfterConti
     const std::string leftLabel = board->timeLbl->mLabel;
     ASSERT_GT(left, 1800);
 
-    // Free play again: the question, and Continue.
+    // Free play again: the question, and Continue. Whenever the board is on the screen (from
+    // the update that shows it again), its label never shows the clock of the board left.
     menu->ButtonDepress(Velm::MainScreen::kSimpleGame);
     auto* choice = dynamic_cast<Velm::FlyWidget_t*>(app.GetDialog(Velm::MainScreen::kSelectGameDialogId));
     ASSERT_NE(choice, nullptr);
     ASSERT_TRUE(app.RunUntil([&] { return choice->flyState == Velm::FlyWidget_t::kResting; }));
-    choice->ButtonDepress(1);
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Board); }));
+    bool shownAgain = false;
     bool oldClockShown = false;
+    app.afterEachUpdate = [&] {
+        shownAgain = shownAgain || board->mVisible;
+        oldClockShown = oldClockShown || (board->mVisible && board->timeLbl->mLabel == leftLabel);
+    };
+    choice->ButtonDepress(1);
     ASSERT_TRUE(app.RunUntil([&] {
-        oldClockShown = oldClockShown || board->timeLbl->mLabel == leftLabel;
-        return board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
+        return app.Shown(GameScreenId::Board) && board->boardState == Velm::BoardWidjet_t::kStatePlaying &&
                app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
     }));
-    EXPECT_FALSE(oldClockShown);
+    app.afterEachUpdate = nullptr;
+    EXPECT_TRUE(shownAgain);
+    EXPECT_FALSE(oldClockShown) << "the board entered again showed the clock of the board left, " << leftLabel;
     EXPECT_LT(board->timeValue, left);
 }
 
