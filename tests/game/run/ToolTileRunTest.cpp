@@ -325,24 +325,69 @@ public:
         }) && mDriver.Pass(2);
     }
 
+    // Clicks the two tiles of a pair and waits for the pair's move and its effects to end.
+    bool ClickPair(int a, int b) {
+        Layout_t& layout = Layout();
+        const size_t history = layout.history.size();
+        if (!Click(a) ||
+            !mDriver.WaitUntil("the pair's first tile to be selected", [&] { return layout.selected == a; }))
+            return false;
+        if (!Click(b) || !mDriver.WaitUntil("the pair to go", [&] { return layout.history.size() == history + 1; }))
+            return false;
+        return Settle("the pair's removal to end");
+    }
+
     // Takes the first pair the board offers whose tiles can be clicked; false with none.
     bool TakeAPair(int* first = nullptr, int* second = nullptr) {
-        Layout_t& layout = Layout();
-        for (const std::pair<int, int>& pair : layout.availablePairs) {
+        for (const std::pair<int, int>& pair : Layout().availablePairs) {
             const int a = pair.first, b = pair.second;
             if (!Clickable(a) || !Clickable(b)) continue;
-            const size_t history = layout.history.size();
-            if (!Click(a) ||
-                !mDriver.WaitUntil("the pair's first tile to be selected", [&] { return layout.selected == a; }))
-                return false;
-            if (!Click(b) || !mDriver.WaitUntil("the pair to go", [&] { return layout.history.size() == history + 1; }))
-                return false;
             if (first != nullptr) *first = a;
             if (second != nullptr) *second = b;
-            return Settle("the pair's removal to end");
+            return ClickPair(a, b);
         }
         ADD_FAILURE() << "the board offers no pair whose tiles can be clicked";
         return false;
+    }
+
+    // One step of clearing the board towards buried tiles. Tool tiles are taken off as they
+    // come free (a hint tile used; a tool used on two tiles of one face, which changes no face,
+    // or the remover on any tile), then the next pair of the deal's order (taken in turn, its
+    // pairs clear the board once the tools are gone), else any pair offered. False when nothing
+    // can be taken.
+    bool TakeTheNextPair() {
+        Layout_t& layout = Layout();
+        const size_t history = layout.history.size();
+        for (int kind : {Layout_t::kHintTile, Layout_t::kRemoverTool, Layout_t::kSwapTool, Layout_t::kChangeTool}) {
+            for (int tool : ClickableTiles(kind)) {
+                if (!layout.IsTileFree(tool)) continue;
+                if (!Click(tool)) return false;
+                if (kind != Layout_t::kHintTile) {
+                    if (!mDriver.WaitUntil("the tool to be taken", [&] { return layout.bonusTile == tool; }))
+                        return false;
+                    // The remover takes one target; the others two, of one face where there are.
+                    const std::vector<int> tiles = ClickableTiles(Layout_t::kOrdinary);
+                    std::vector<int> targets;
+                    for (int tile : tiles)
+                        if (targets.empty() || Tile(tile).face == Tile(targets[0]).face) targets.push_back(tile);
+                    if (targets.size() < 2 && tiles.size() >= 2) targets = {tiles[0], tiles[1]};
+                    targets.resize(std::min<size_t>(targets.size(), kind == Layout_t::kRemoverTool ? 1 : 2));
+                    for (int target : targets) {
+                        if (!Click(target) || !mDriver.Pass(3)) return false;
+                    }
+                }
+                return mDriver.WaitUntil("the tool tile to go", [&] { return layout.history.size() == history + 1; }) &&
+                       Settle("the tool's move to end");
+            }
+        }
+        for (const std::pair<int, int>& pair : layout.GetDealtPairs()) {
+            const int a = pair.first, b = pair.second;
+            if (!Tile(a).active || !Tile(b).active) continue;
+            if (layout.IsTileFree(a) && layout.IsTileFree(b) && layout.TilesMatch(a, b, false) && Clickable(a) &&
+                Clickable(b))
+                return ClickPair(a, b);
+        }
+        return TakeAPair();
     }
 
     // What Undo takes back for the last move: the class value of every tile of its records
@@ -416,9 +461,12 @@ public:
         fs::create_directories(fs::path(mRoot) / "layouts");
         for (const auto& entry : fs::directory_iterator(content / "layouts"))
             fs::create_symlink(entry.path(), fs::path(mRoot) / "layouts" / entry.path().filename());
-        Place("lantern.lay", "toolslantern.lay", {{24, 1}, {25, 2}, {38, 4}, {39, 5}});
-        Place("twinponds.lay", "toolsponds.lay",
-              {{0, 7}, {1, 8}, {2, 8}, {3, 8}, {4, 7}, {25, 6}, {29, 6}, {45, 6}, {49, 6}, {35, 5}});
+        Place("butterfly.lay", {{86, 1}, {91, 5}});
+        Place("fortress.lay", {{118, 3}, {119, 3}, {114, 2}, {117, 5}});
+        Place("classic.lay", {{84, 4}, {86, 1}, {87, 2}, {143, 5}});
+        Place("pyramid.lay", {{80, 5}, {81, 5}});
+        Place("crab.lay", {{83, 7}, {84, 8}, {85, 7}, {32, 5}});
+        Place("bridge.lay", {{75, 6}, {76, 6}, {104, 4}, {139, 5}});
     }
     ~FixtureContent() {
         std::error_code ignored;
@@ -427,8 +475,9 @@ public:
     std::string Folder() const { return mRoot; }
 
 private:
-    void Place(const std::string& from, const std::string& to, const std::map<int, int>& kinds) {
-        std::istringstream in(runtest::ReadBytes(runtest::ContentFolder() + "/layouts/" + from));
+    void Place(const std::string& name, const std::map<int, int>& kinds) {
+        std::filesystem::remove(mRoot + "/layouts/" + name);
+        std::istringstream in(runtest::ReadBytes(runtest::ContentFolder() + "/layouts/" + name));
         std::string text;
         for (std::string line; std::getline(in, line);) {
             const size_t eq = line.find('=');
@@ -445,39 +494,72 @@ private:
             }
             text += line + "\n";
         }
-        runtest::WriteBytes(mRoot + "/layouts/" + to, text);
+        runtest::WriteBytes(mRoot + "/layouts/" + name, text);
     }
     std::string mRoot;
 };
 
-// The shipped board that holds a kind of tile, and the game type of its level.
+// The shipped board that holds a kind of tile, by its layout file.
 struct ShippedBoard {
     std::string layout;
-    int gameType = 0;
 };
 
-// The level records of the simple game's pages, searched for the board: its game type comes
-// with it. The first slot of the first page takes the board, so that Play starts it.
-void PutTheBoardFirst(PlayerRun& run, const ShippedBoard& board) {
-    StageCatalogue_t* stages = run.GetSimpleStages();
-    if (stages->stages.empty() || stages->stages[0]->games0.empty()) return;
-    StageLevel_t* first = stages->stages[0]->games0[0].get();
-    first->layout = board.layout;
-    first->type = board.gameType;
+// The level of the simple game's pages that plays the board, copied whole (its game type,
+// time and name come with it) into the first slot of the first page, so that the list's Play
+// starts it. False when no shipped level plays the board.
+bool PutTheBoardFirst(PlayerRun& run, const ShippedBoard& board) {
     HighScoreTable_t::Instance()->SetDefaults();
+    StageCatalogue_t* stages = run.GetSimpleStages();
+    if (stages->stages.empty() || stages->stages[0]->games0.empty()) return false;
+    const StageLevel_t* shipped = nullptr;
+    for (const auto& stage : stages->stages)
+        for (const auto& level : stage->games0)
+            if (shipped == nullptr && level->layout == board.layout) shipped = level.get();
+    if (shipped == nullptr) return false;
+    *stages->stages[0]->games0[0] = StageLevel_t(*shipped);
+    return true;
 }
 
-// One run of the game in a fresh home with a new player, the board under test in the list's
-// first slot and `body` as the player's script; the run ends (the window closed) when the
-// script has.
+// A line of the run's trace for every change of what the board holds (its moves, tool,
+// pending tool move, tiles and score), with the update it came at: a demo played back must
+// make the same changes at the same updates.
+class BoardWatch {
+public:
+    void operator()(PlayerRun& run) {
+        auto* board = dynamic_cast<BoardWidjet_t*>(run.GetScreen(Velm::GameScreenId::Board));
+        if (board == nullptr || !run.Shown(Velm::GameScreenId::Board)) return;
+        const Layout_t* layout = board->CurrentLayout();
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (const TileState& tile : Snapshot(*layout))
+            hash = (hash ^ static_cast<uint64_t>(tile.face * 2 + (tile.active ? 1 : 0))) * 0x100000001b3ull;
+        const Progress_t* record = ProfileManager_t::Instance()->GetCurrentProgress();
+        std::ostringstream state;
+        state << "moves " << layout->history.size() << " tool " << layout->toolMode << " pending "
+              << layout->pendingOperation << " tiles " << std::hex << hash << std::dec << " score "
+              << (record != nullptr ? record->gameScore : -1);
+        if (state.str() == mLast) return;
+        mLast = state.str();
+        run.trace.push_back(std::to_string(run.GetUpdateCount()) + ": " + mLast);
+    }
+
+private:
+    std::string mLast;
+};
+
+// One run of the game in a fresh home with a new player and the board under test in the
+// list's first slot. Live (or recorded into a demo, with options "-record ..."), `body` is the
+// player's script, and the window is closed when it has ended; played from a demo, the demo
+// gives the input back. The trace holds the screen switches and the board's changes.
 struct RunResult {
+    bool shipped = false;  // a shipped level plays the board
     int exitCode = -1;
     bool completed = false;
     bool timedOut = false;
+    std::vector<std::string> trace;
 };
 
 RunResult PlayTheBoard(const std::string& content, const ShippedBoard& board, const std::function<void(Player&)>& body,
-                       const std::string& options = std::string()) {
+                       const std::string& options = std::string(), bool fastForward = false) {
     const RunHome home(content);
     runtest::Watchdog watchdog(600, "a played board");
     RunResult result;
@@ -490,12 +572,20 @@ RunResult PlayTheBoard(const std::string& content, const ShippedBoard& board, co
     });
     {
         ToolRun run;
-        run.afterLoading = [&board](PlayerRun& r) { PutTheBoardFirst(r, board); };
-        run.everyUpdate = runtest::CloseLevelComplete;
+        BoardWatch watch;
+        run.afterLoading = [&board, &result, fastForward](PlayerRun& r) {
+            result.shipped = PutTheBoardFirst(r, board);
+            if (fastForward) r.FastForwardToTheEnd();
+        };
+        run.everyUpdate = [&watch](PlayerRun& r) {
+            runtest::CloseLevelComplete(r);
+            watch(r);
+        };
         run.script = [&driver](PlayerRun& r) { driver(r); };
         result.exitCode = run.Run(options, 5 * 60 * 1000);
         driver.Stop();
         result.timedOut = run.timedOut;
+        result.trace = run.trace;
     }
     result.completed = driver.Completed();
     return result;
@@ -511,6 +601,7 @@ protected:
     void Play(const ShippedBoard& board, const std::function<void(Player&)>& body) {
         const FixtureContent fixture;
         const RunResult result = PlayTheBoard(fixture.Folder(), board, body);
+        EXPECT_TRUE(result.shipped) << "no level of the simple game plays " << board.layout;
         EXPECT_FALSE(result.timedOut) << "the run hung";
         EXPECT_TRUE(result.completed) << "the player's script did not come to its end";
         EXPECT_EQ(result.exitCode, 0);
@@ -683,7 +774,7 @@ void PlaySwap(Player& p) {
     p.UndoAndExpect(before, "the swap");
 }
 
-TEST_F(ToolTiles, SwapExchangesTwoFaces) { Play({"toolslantern.lay", 0}, PlaySwap); }
+TEST_F(ToolTiles, SwapExchangesTwoFaces) { Play({"butterfly.lay"}, PlaySwap); }
 
 // The change tool: every tile whose face matches the second chosen tile's takes the face of
 // the first (the second tile itself included); the tool tile goes. Undo gives the faces back
@@ -905,7 +996,8 @@ void PlayLinked(Player& p) {
 }
 
 // Collection tiles: they pair only with each other, and the board counts as cleared when the
-// last of them goes, ordinary tiles left or not. Undo of a collection pair brings it back.
+// last of them goes, ordinary tiles left or not. Undo of a collection pair before the last
+// brings it back; the last one wins the level, which no undo takes back.
 void PlayCollection(Player& p) {
     const auto collectionLeft = [&] {
         int left = 0;
@@ -914,21 +1006,23 @@ void PlayCollection(Player& p) {
         return left;
     };
     ASSERT_GE(collectionLeft(), 2) << "the board has no collection tiles";
-    bool undone = false;
     while (collectionLeft() > 0) {
-        // A collection pair the board offers, or an ordinary pair to free one.
+        // A collection pair the board offers, or a step of clearing the board to free one.
         int a = -1, b = -1;
-        for (const auto& [x, y] : p.Layout().availablePairs) {
-            if (p.Tile(x).kind != Layout_t::kCollection || !p.Clickable(x) || !p.Clickable(y)) continue;
+        for (const std::pair<int, int>& pair : p.Layout().availablePairs) {
+            const int x = pair.first, y = pair.second;
+            if (p.Tile(x).kind != Layout_t::kCollection && p.Tile(y).kind != Layout_t::kCollection) continue;
+            EXPECT_TRUE(p.Tile(x).kind == Layout_t::kCollection && p.Tile(y).kind == Layout_t::kCollection)
+                    << "a collection tile is offered with a tile of another kind";
+            if (!p.Clickable(x) || !p.Clickable(y)) continue;
             a = x;
             b = y;
             break;
         }
         if (a < 0) {
-            ASSERT_TRUE(p.TakeAPair()) << "no pair frees the collection tiles";
+            ASSERT_TRUE(p.TakeTheNextPair()) << "the collection tiles could not be freed";
             continue;
         }
-        EXPECT_EQ(p.Tile(b).kind, Layout_t::kCollection) << "a collection tile is offered with another kind";
         const bool last = collectionLeft() == 2;
         const BoardState before = Snapshot(p.Layout());
         const int score = p.Score();
@@ -942,28 +1036,129 @@ void PlayCollection(Player& p) {
         ASSERT_TRUE(p.Driver().WaitUntil("the collection pair to go",
                                          [&] { return p.Layout().history.size() == history + 1; }));
         EXPECT_EQ(p.Score(), score + p.PairPoints(a, bonus)) << "a collection pair's points";
-        if (last) {
-            EXPECT_TRUE(p.Board().boardCleared) << "the board is not cleared when its last collection tile goes";
-            EXPECT_GT(p.Layout().CountNonCollectionTiles(), 0) << "the board had nothing but collection tiles";
-            ASSERT_TRUE(p.Driver().WaitUntil("the level to be complete", [&] { return p.Board().levelCompleted; }));
-            p.ExpectSounds(sounds, {"RemoveColl", "LevelComplete"}, "the last collection pair");
-            break;
-        }
-        EXPECT_FALSE(p.Board().boardCleared) << "the board is cleared with collection tiles left";
-        ASSERT_TRUE(p.Settle("the collection pair's removal to end"));
-        p.ExpectLabelsAgree("after a collection pair");
-        if (!undone) {
-            undone = true;
+        if (!last) {
+            EXPECT_FALSE(p.Board().boardCleared) << "the board is cleared with collection tiles left";
+            ASSERT_TRUE(p.Settle("the collection pair's removal to end"));
+            p.ExpectLabelsAgree("after a collection pair");
             p.UndoAndExpect(before, "a collection pair");
+            ASSERT_TRUE(p.ClickPair(a, b));
+            continue;
         }
+        EXPECT_TRUE(p.Board().boardCleared) << "the board is not cleared when its last collection tile goes";
+        EXPECT_GT(p.Layout().CountNonCollectionTiles(), 0) << "the board had nothing but collection tiles";
+        // The win stands: Undo is not offered, and a click on it changes nothing.
+        ASSERT_TRUE(p.Driver().Pass(2));
+        ASSERT_NE(p.Board().undoButton, nullptr);
+        EXPECT_TRUE(p.Board().undoButton->mDisabled) << "Undo is offered on a won board";
+        const Velm::Point at = p.Board().undoButton->GetAbsPos();
+        const int x = at.x + p.Board().undoButton->mWidth / 2, y = at.y + p.Board().undoButton->mHeight / 2;
+        p.Driver().OnLoop([&] { p.Run().ClickAt(x, y); });
+        ASSERT_TRUE(p.Driver().Pass(10));
+        EXPECT_EQ(collectionLeft(), 0) << "a click on Undo took the won board back";
+        ASSERT_TRUE(p.Driver().WaitUntil("the level to be complete", [&] { return p.Board().levelCompleted; }));
+        p.ExpectSounds(sounds, {"RemoveColl", "LevelComplete"}, "the last collection pair");
     }
-    EXPECT_TRUE(undone) << "the board had no collection pair before its last to undo";
 }
 
-TEST_F(ToolTiles, ChangeGivesEveryMatchingTileTheFace) { Play({"toolslantern.lay", 0}, PlayChange); }
-TEST_F(ToolTiles, RemoverTakesEveryMatchingTile) { Play({"toolslantern.lay", 0}, PlayRemover); }
-TEST_F(ToolTiles, HintTileIsConsumedAndShowsPartners) { Play({"toolslantern.lay", 0}, PlayHint); }
-TEST_F(ToolTiles, LinkedTilesGoWithTheirEnds) { Play({"toolsponds.lay", 0}, PlayLinked); }
-TEST_F(ToolTiles, BoardIsClearedWithItsLastCollectionTile) { Play({"toolsponds.lay", 0}, PlayCollection); }
+TEST_F(ToolTiles, ChangeGivesEveryMatchingTileTheFace) { Play({"fortress.lay"}, PlayChange); }
+TEST_F(ToolTiles, RemoverTakesEveryMatchingTile) { Play({"classic.lay"}, PlayRemover); }
+TEST_F(ToolTiles, HintTileIsConsumedAndShowsPartners) { Play({"pyramid.lay"}, PlayHint); }
+TEST_F(ToolTiles, LinkedTilesGoWithTheirEnds) { Play({"crab.lay"}, PlayLinked); }
+TEST_F(ToolTiles, BoardIsClearedWithItsLastCollectionTile) { Play({"bridge.lay"}, PlayCollection); }
+
+// ---- A recorded road that uses a tool -----------------------------------------------------
+
+// The road of the kept tool demo: a pair, the swap tool on two tiles, and the swap undone.
+void SwapRoad(Player& p) {
+    ASSERT_TRUE(p.TakeAPair());
+    const int tool = FreeToolTile(p, Layout_t::kSwapTool);
+    ASSERT_GE(tool, 0) << "the board has no free swap tool tile";
+    int a = -1, b = -1;
+    ASSERT_TRUE(TwoTargets(p, &a, &b));
+    ASSERT_TRUE(TakeTheTool(p, tool, Layout_t::kToolSwap));
+    ASSERT_TRUE(p.Click(a));
+    ASSERT_TRUE(p.Driver().WaitUntil("the first tile to swap to be chosen", [&] { return p.Layout().selected == a; }));
+    ASSERT_TRUE(p.Click(b));
+    ASSERT_TRUE(p.Driver().WaitUntil("the swap to start", [&] { return !p.Tile(tool).active; }));
+    ASSERT_TRUE(p.Settle("the swap to end"));
+    const size_t history = p.Layout().history.size();
+    ASSERT_TRUE(p.Press(BoardWidjet_t::kUndo, "Undo"));
+    ASSERT_TRUE(p.Driver().WaitUntil("the undo", [&] { return p.Layout().history.size() == history - 1; }));
+    ASSERT_TRUE(p.Driver().Pass(20));
+}
+
+std::string KeptToolDemo() { return runtest::FixtureFolder() + "/tools.dmo"; }
+std::string KeptToolTrace() { return runtest::FixtureFolder() + "/tools.switches"; }
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The product version text a demo file was recorded by.
+std::string RecordedVersion(const std::string& bytes) {
+    if (bytes.size() < 14) return std::string();
+    const size_t length = static_cast<uint8_t>(bytes[12]) | (static_cast<size_t>(static_cast<uint8_t>(bytes[13])) << 8);
+    return bytes.substr(14, length);
+}
+
+const ShippedBoard kToolRoadBoard{"butterfly.lay"};
+
+// Recorded now and played back now, at normal speed and fast-forward: the same screens, the
+// same board changes at the same updates. VELM_RECORD_DEMOS=1 keeps the recording as the kept
+// tool demo (after a change that moves the road on purpose).
+TEST_F(ToolTiles, ARoadWithAToolPlaysBackTheSame) {
+    const FixtureContent fixture;
+    const RunHome folder;
+    const std::string demo = folder.Root() + "/tools.dmo";
+    const RunResult recorded =
+            PlayTheBoard(fixture.Folder(), kToolRoadBoard, SwapRoad, "-record \"-demofile=" + demo + "\"");
+    ASSERT_FALSE(recorded.timedOut);
+    ASSERT_TRUE(recorded.completed) << "the road did not come to its end:\n" << Joined(recorded.trace);
+    ASSERT_EQ(recorded.exitCode, 0);
+    for (const bool fastForward : {false, true}) {
+        SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
+        const RunResult played = PlayTheBoard(fixture.Folder(), kToolRoadBoard, SwapRoad,
+                                              "-play \"-demofile=" + demo + "\"", fastForward);
+        EXPECT_FALSE(played.timedOut);
+        EXPECT_EQ(played.exitCode, 0);
+        EXPECT_EQ(played.trace, recorded.trace);
+    }
+    if (std::getenv("VELM_RECORD_DEMOS") != nullptr) {
+        runtest::WriteBytes(KeptToolDemo(), runtest::ReadBytes(demo));
+        runtest::WriteBytes(KeptToolTrace(), Joined(recorded.trace));
+    }
+}
+
+// The kept tool demo, recorded by an earlier build, plays the same on this one, at normal
+// speed and fast-forward.
+TEST_F(ToolTiles, TheKeptToolDemoStillPlays) {
+    const std::string bytes = runtest::ReadBytes(KeptToolDemo());
+    ASSERT_FALSE(bytes.empty()) << KeptToolDemo() << " is missing: record it with VELM_RECORD_DEMOS=1";
+    std::string current;
+    {
+        const RunHome home;
+        PlayerRun app;
+        current = app.GetProductVersion(std::string());
+    }
+    ASSERT_EQ(RecordedVersion(bytes), current) << KeptToolDemo()
+                                               << " was recorded by another version: record it again "
+                                                  "with VELM_RECORD_DEMOS=1";
+    std::vector<std::string> kept;
+    std::istringstream in(runtest::ReadBytes(KeptToolTrace()));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) kept.push_back(line);
+    ASSERT_FALSE(kept.empty()) << KeptToolTrace() << " is missing";
+    const FixtureContent fixture;
+    for (const bool fastForward : {false, true}) {
+        SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
+        const RunResult played = PlayTheBoard(fixture.Folder(), kToolRoadBoard, SwapRoad,
+                                              "-play \"-demofile=" + KeptToolDemo() + "\"", fastForward);
+        EXPECT_FALSE(played.timedOut);
+        EXPECT_EQ(played.exitCode, 0);
+        EXPECT_EQ(played.trace, kept);
+    }
+}
 
 }  // namespace
