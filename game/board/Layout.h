@@ -179,7 +179,8 @@ public:
     // The pairs (tile, tile) the last peeling deal gave one face, in an order in which they
     // can be taken off: each pair's two tiles are free together, and may go together by
     // the mode's pair rule (a short route in the rivers), once the pairs before it are gone
-    // (tools and links taken off as they come free), so they clear the board.
+    // (tools taken off as they come free, fixed faces, collection tiles and links in pairs
+    // of one kind), so they clear the board.
     // Only a board that cannot be cleared by pairs at all gets the pairs of the peeling
     // passes followed by their left-over tiles in pairs; the tests check the promise.
     const std::vector<std::pair<int, int>>& GetDealtPairs() const { return mDealtPairs; }
@@ -407,7 +408,7 @@ protected:
     static constexpr int kPairSearchSteps = 10000;
     // Whether the dealt pairs can all be taken off the board as it lies, each pair once
     // both its tiles are free and they may go together (IsFreeInDeal, MayGoTogetherInDeal),
-    // other tiles (tools, links) taken off alone once free; the board's grid and activity
+    // other tiles as a player clears them (TakeOffFreeSpecialTiles); the board's grid and activity
     // are changed meanwhile and left for the caller to restore. Removals only free tiles
     // and open routes, so taking every pair as soon as it can go decides it. When they
     // can, and takenOrder is given, it receives the pairs in the order they were taken.
@@ -461,6 +462,14 @@ private:
     void TakeOffWorkingBoard(int tile);
     void PutBackOnWorkingBoard(int tile);
     int CountWorkingOrdinaryTiles(const int* ownKinds) const;
+    // Kinds a player takes off two at a time, as a pair of one face: fixed faces,
+    // collection tiles and linked tiles.
+    static bool IsPairedSpecialKind(int kind);
+    // Takes off the working board every tile of another kind than ordinary (ownKinds) that
+    // a player can clear as it lies, until none is left: a tool or hint tile alone once
+    // free; two free tiles of one paired kind that may go together, and with the last two
+    // of a kind the links between them (IsLinkIntact). Appends them to takenOff when given.
+    void TakeOffFreeSpecialTiles(const int* ownKinds, std::vector<int>* takenOff);
     // CollectFreeOrdinaryTiles by the deal's own free rule (IsFreeInDeal).
     bool CollectDealFreeTiles(std::vector<int>& list) const;
 

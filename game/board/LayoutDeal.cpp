@@ -247,7 +247,6 @@ bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std:
     };
     std::vector<Step> steps;
     std::set<std::vector<unsigned long long>> searched;  // boards that cannot be finished
-    std::vector<int> freeTiles;
 
     // Enters the board as it lies: true when it is finished, otherwise a new step with the
     // pairs to try there (none when the board is a dead end, was searched before or the
@@ -255,17 +254,7 @@ bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std:
     auto enter = [&]() -> bool {
         steps.emplace_back();
         Step& step = steps.back();
-        for (bool tookOff = true; tookOff;) {
-            tookOff = false;
-            freeTiles.clear();
-            CollectDealFreeTiles(freeTiles);
-            for (int t : freeTiles) {
-                if (ownKinds[t] == kOrdinary) continue;
-                TakeOffWorkingBoard(t);
-                step.takenOff.push_back(t);
-                tookOff = true;
-            }
-        }
+        TakeOffFreeSpecialTiles(ownKinds, &step.takenOff);
         const int left = CountWorkingOrdinaryTiles(ownKinds);
         if (left < 2) {
             for (int i = 0; i < itemCount && left == 1; ++i) {
@@ -336,19 +325,11 @@ bool Layout_t::CanTakeOffDealtPairs(const std::vector<std::pair<int, int>>& pair
     std::vector<bool> taken(pairs.size(), false);
     std::vector<std::pair<int, int>> order;
     size_t left = pairs.size();
-    // Tools and links go as soon as they are free, before every pair, so a pair that the
-    // ones before it free is taken in its turn.
+    // Tools, fixed faces, collection tiles and links go as soon as they can, before every
+    // pair, so a pair that the ones before it free is taken in its turn.
     bool toolsToCheck = true;
     auto takeOffFreeTools = [&] {
-        for (bool tookOff = toolsToCheck; tookOff;) {
-            tookOff = false;
-            for (int i = 0; i < itemCount; ++i) {
-                if (Cell(i).active && ownKinds[i] != kOrdinary && IsFreeInDeal(i)) {
-                    TakeOffWorkingBoard(i);
-                    tookOff = true;
-                }
-            }
-        }
+        if (toolsToCheck) TakeOffFreeSpecialTiles(ownKinds, nullptr);
         toolsToCheck = false;
     };
     for (bool progress = true; progress && left > 0;) {
@@ -372,6 +353,63 @@ bool Layout_t::CanTakeOffDealtPairs(const std::vector<std::pair<int, int>>& pair
     if (left != 0) return false;
     if (takenOrder != nullptr) *takenOrder = std::move(order);
     return true;
+}
+
+bool Layout_t::IsPairedSpecialKind(int kind) {
+    return kind == kFixedFace || kind == kCollection || kind >= kFirstLinked;
+}
+
+void Layout_t::TakeOffFreeSpecialTiles(const int* ownKinds, std::vector<int>* takenOff) {
+    auto takeOff = [&](int tile) {
+        TakeOffWorkingBoard(tile);
+        if (takenOff != nullptr) takenOff->push_back(tile);
+    };
+    auto anyActiveOfKind = [&](int kind) {
+        for (int i = 0; i < itemCount; ++i) {
+            if (Cell(i).active && ownKinds[i] == kind) return true;
+        }
+        return false;
+    };
+    for (bool tookOff = true; tookOff;) {
+        tookOff = false;
+        // A tool or a hint tile goes alone: the player takes it, and the tool can always
+        // be spent without harm (two tiles of one face swapped or changed).
+        for (int i = 0; i < itemCount; ++i) {
+            if (Cell(i).active && ownKinds[i] != kOrdinary && !IsPairedSpecialKind(ownKinds[i]) && IsFreeInDeal(i)) {
+                takeOff(i);
+                tookOff = true;
+            }
+        }
+        // Fixed faces, collection tiles and link ends go as a pair of one kind, both free,
+        // matching and allowed to go together by the mode's rules.
+        for (int a = 0; a < itemCount; ++a) {
+            if (!Cell(a).active || !IsPairedSpecialKind(ownKinds[a]) || !IsFreeInDeal(a)) continue;
+            for (int b = a + 1; b < itemCount; ++b) {
+                if (!Cell(b).active || ownKinds[b] != ownKinds[a] || !IsFreeInDeal(b) || !TilesMatch(a, b, false) ||
+                    !MayGoTogetherInDeal(a, b))
+                    continue;
+                const int kind = ownKinds[a];
+                takeOff(a);
+                takeOff(b);
+                tookOff = true;
+                // The pair that leaves no tile of its kind takes the links between its ends
+                // with it, as the pair removal does; the link test reads the tiles' own kinds.
+                if (!anyActiveOfKind(kind)) {
+                    for (int i = 0; i < itemCount; ++i) Cell(i).kind = ownKinds[i];
+                    const bool intact = IsLinkIntact(a, kind, true, false);
+                    for (int i = 0; i < itemCount; ++i) {
+                        if (Cell(i).active) Cell(i).kind = kOrdinary;
+                    }
+                    if (intact) {
+                        for (int i = 0; i < itemCount; ++i) {
+                            if (Cell(i).active && ownKinds[i] == kind + 1) takeOff(i);
+                        }
+                    }
+                }
+                break;
+            }
+        }
+    }
 }
 
 bool Layout_t::CollectDealFreeTiles(std::vector<int>& list) const {

@@ -1,6 +1,7 @@
 #include "tools/mkcontent/HelpPictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -277,10 +278,19 @@ Canvas RiversPicture(Studio& studio, const std::vector<Canvas>& tiles) {
 
 void MakeHelpPictures(Studio& studio, const std::vector<Canvas>& classic, const std::vector<Canvas>& pairs) {
     studio.Save("images/help/page1", FreeTilesPicture(studio, classic));
+    // The four helper tiles, as the help text names them: swap and change above, remover
+    // and hint below.
     Canvas helpers = HelpPanel(studio, 200);
-    for (const auto& p : std::vector<std::pair<int, int>>{{44, 40}, {48, 121}, {47, 202}})
-        helpers.Draw(classic[static_cast<size_t>(p.first)], p.second, 60);
+    for (const auto& p : std::vector<std::array<int, 3>>{{44, 71, 24}, {45, 171, 24}, {47, 71, 108}, {48, 171, 108}})
+        helpers.Draw(classic[static_cast<size_t>(p[0])], p[1], p[2]);
     studio.Save("images/help/page3", helpers);
+    // The tiles that are played rather than clicked: a link (its two ends with the link
+    // between them, side by side as on a board), a fixed face and a collection tile.
+    Canvas played = HelpPanel(studio, 200);
+    for (const auto& p :
+         std::vector<std::array<int, 3>>{{50, 169, 24}, {51, 121, 24}, {50, 73, 24}, {46, 71, 108}, {43, 171, 108}})
+        played.Draw(classic[static_cast<size_t>(p[0])], p[1], p[2]);
+    studio.Save("images/help/played", played);
     studio.Save("images/help/swap", SwapPicture(studio, classic));
     studio.Save("images/help/onepair", OnePairPicture(studio, classic));
     studio.Save("images/help/memory", MemoryPicture(studio, classic));

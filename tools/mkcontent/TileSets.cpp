@@ -174,6 +174,34 @@ Canvas ToolFace(Studio& studio, const Rgba& back, int type) {
     return tile;
 }
 
+// Linked tiles: a chain across the face. The ends of a link show a padlock-like ring closing
+// the chain on a teal disc; the links between them show the chain running through.
+Canvas LinkFace(Studio& studio, const Rgba& back, bool end) {
+    Canvas tile = studio.TileBlank(back);
+    int fx, fy, fw, fh;
+    Studio::TileFaceRect(&fx, &fy, &fw, &fh);
+    const float cx = static_cast<float>(fx) + static_cast<float>(fw) / 2,
+                cy = static_cast<float>(fy) + static_cast<float>(fh) / 2;
+    const Rgba teal = Argb(0xFF0E7C86), steel = Argb(0xFF3A4A5A), light = Argb(0xFFE8F4F4);
+    if (end) {
+        tile.Paint(Circle(cx, cy, 20), VerticalGradient(cy - 20, Scale(teal, 1.4f), cy + 20, Scale(teal, 0.7f)));
+        tile.Paint(Ring(cx, cy, 20, 1.5f), Solid(Scale(teal, 0.5f)));
+        tile.Paint(Ring(cx, cy - 4, 8, 3.0f), Solid(light));
+        tile.Paint(RoundRect(cx - 10, cy + 1, 20, 13, 3), Solid(light));
+        tile.Paint(Circle(cx, cy + 7, 2.5f), Solid(Scale(teal, 0.6f)));
+    } else {
+        // A chain across the face, running on to the tiles beside it: three rings that hold
+        // one another, the middle one seen from the side.
+        const float left = static_cast<float>(fx), right = static_cast<float>(fx + fw);
+        tile.Paint(RoundRect(left, cy - 2, 9, 4, 2), Solid(steel));
+        tile.Paint(RoundRect(right - 9, cy - 2, 9, 4, 2), Solid(steel));
+        tile.Paint(Ring(cx - 12, cy, 7, 3.0f), Solid(steel));
+        tile.Paint(Ring(cx + 12, cy, 7, 3.0f), Solid(steel));
+        tile.Paint(RoundRect(cx - 9, cy - 3, 18, 6, 3), Solid(teal));
+    }
+    return tile;
+}
+
 std::string SetFileText(const std::string& folder, bool logicSet) {
     std::string text = "; Tile groups in order g00 .. g49; made by mkcontent.\n";
     for (int i = 0; i < kTileGroupCount; ++i) {
@@ -195,6 +223,8 @@ TileGroupInfo GetTileGroupInfo(int index, bool logicSet) {
     if (index == 43) info.type = 6;
     if (index >= 44 && index <= 48) info.type = index - 43;
     if (logicSet && (index == 42 || index == 49)) info.type = 7;
+    if (index == 50) info.type = 7;
+    if (index == 51) info.type = 8;
     return info;
 }
 
@@ -249,8 +279,10 @@ std::vector<std::string> MakeTileSets(Studio& studio) {
                 tile = CollectionFace(studio, back);
             } else if (i < 49) {
                 tile = ToolFace(studio, back, i - 43);
-            } else {
+            } else if (i == 49) {
                 tile = studio.TileBlank(back);
+            } else {
+                tile = LinkFace(studio, back, i == 50);
             }
             char name[32];
             std::snprintf(name, sizeof name, "/t%02d", i);

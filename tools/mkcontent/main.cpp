@@ -84,7 +84,8 @@ bool CopyHandWritten(const std::string& source, const std::string& output, std::
 // background, to look at the faces the way a player sees them.
 int ContactSheet(const std::string& folder, const std::string& output, int zoom) {
     using mkcontent::Canvas;
-    Canvas sheet(10 * 52 + 20, 5 * 66 + 24, mkcontent::Argb(0xFF1A2A48));
+    const int rows = (mkcontent::kTileGroupCount + 9) / 10;
+    Canvas sheet(10 * 52 + 20, rows * 66 + 24, mkcontent::Argb(0xFF1A2A48));
     // Drawn as the board draws a layer: by decreasing column minus row, so that tiles nearer
     // the bottom left cover the sides of their neighbours.
     std::vector<int> order;
@@ -134,6 +135,13 @@ int BoardPreview(const std::string& content, const std::string& layoutFile, cons
             std::snprintf(name, sizeof name, "/tilesets/classic/t%02d.png", i);
             faces.push_back(load(content + name));
         }
+        // Tiles of other kinds show the group whose type is their kind.
+        auto specialFace = [&](int kind) {
+            const int group = kind == 6 ? 43 : 43 + kind;  // 44-48 tools and fixed faces, 50-51 links
+            char name[64];
+            std::snprintf(name, sizeof name, "/tilesets/classic/t%02d.png", group);
+            return load(content + name);
+        };
         std::vector<size_t> order(shape.tiles.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -143,7 +151,8 @@ int BoardPreview(const std::string& content, const std::string& layoutFile, cons
         });
         for (size_t i : order) {
             const mkcontent::LayoutTile& t = shape.tiles[i];
-            board.Draw(faces[(i * 7 + static_cast<size_t>(t.layer) * 5) % faces.size()],
+            board.Draw(t.kind != 0 ? specialFace(t.kind)
+                                   : faces[(i * 7 + static_cast<size_t>(t.layer) * 5) % faces.size()],
                        14 + 6 * t.layer + 24 * t.column, 85 + 31 * t.row - 5 * t.layer);
         }
         return board.SavePng(output) ? 0 : 1;

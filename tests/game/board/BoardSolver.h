@@ -17,6 +17,59 @@ namespace boardtest {
 
 enum class PassResult { Cleared, LeftOverTiles, Stuck };
 
+// Whether a player takes tiles of this kind two at a time, as a pair of one face: fixed
+// faces, collection tiles and linked tiles. Tools and hint tiles are clicked alone.
+inline bool IsPairedKind(int kind) {
+    return kind == Velm::Layout_t::kFixedFace || kind == Velm::Layout_t::kCollection ||
+           kind >= Velm::Layout_t::kFirstLinked;
+}
+
+// Clears, as a player can, the tiles of other kinds than ordinary that the board lets go as
+// it lies, until none is left: a tool or a hint tile that the mode lets be clicked
+// (IsTileFree), spent without harm (the swap and change tools on two tiles of one face);
+// two tiles of paired kinds that the mode lets go as a pair (CanRemovePair), with the links
+// the pair removal takes (RemoveLinkedTiles). Appends what went to `removed`.
+inline void ClearFreeSpecialTiles(Velm::Layout_t& layout, std::vector<int>& removed) {
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int t = 0; t < layout.itemCount; ++t) {
+            const Velm::LayoutCell_t& cell = layout.Cell(t);
+            if (!cell.active || cell.kind == Velm::Layout_t::kOrdinary || IsPairedKind(cell.kind) ||
+                !layout.IsTileFree(t))
+                continue;
+            layout.RemoveTile(t, 0, false, false);
+            removed.push_back(t);
+            progress = true;
+        }
+        for (int a = 0; a < layout.itemCount; ++a) {
+            if (!layout.Cell(a).active || !IsPairedKind(layout.Cell(a).kind)) continue;
+            for (int b = a + 1; b < layout.itemCount; ++b) {
+                if (!layout.Cell(b).active || !IsPairedKind(layout.Cell(b).kind) || !layout.CanRemovePair(a, b))
+                    continue;
+                layout.RemoveTile(a, 0, false, false);
+                layout.RemoveTile(b, 0, false, false);
+                removed.push_back(a);
+                removed.push_back(b);
+                std::vector<bool> before(static_cast<size_t>(layout.itemCount));
+                for (int i = 0; i < layout.itemCount; ++i) before[static_cast<size_t>(i)] = layout.Cell(i).active;
+                layout.RemoveLinkedTiles(a, b);
+                for (int i = 0; i < layout.itemCount; ++i) {
+                    if (before[static_cast<size_t>(i)] && !layout.Cell(i).active) removed.push_back(i);
+                }
+                progress = true;
+                break;
+            }
+        }
+    }
+    layout.currentMove.clear();
+}
+
+// Puts every tile of `removed` back on the board.
+inline void PutBack(Velm::Layout_t& layout, const std::vector<int>& removed) {
+    for (int t : removed) layout.Cell(t).active = true;
+    layout.RebuildGrid();
+}
+
 // Removes the free ordinary tiles pass by pass, pairing the tiles of each pass
 // with CanRemovePair. A pass of odd size means the deal had left-over tiles.
 inline PassResult PlayPassesInOrder(TestLayout& layout) {
@@ -45,13 +98,15 @@ inline PassResult PlayPassesInOrder(TestLayout& layout) {
 
 // Plays the deal's own pairs (GetDealtPairs) by the layout's rules (the mode's own
 // CanRemovePair): any pair it takes is removed, round after round, until none is
-// left or none can be taken. True when the board is cleared that way. Puts every
-// removed tile back.
+// left or none can be taken; tiles of other kinds go as a player clears them
+// (ClearFreeSpecialTiles). True when the board is cleared that way (IsCleared: with
+// collection tiles, when the last of them is gone). Puts every removed tile back.
 inline bool PlayDealtPairs(Velm::Layout_t& layout) {
     std::vector<std::pair<int, int>> left = layout.GetDealtPairs();
     std::vector<int> removed;
-    for (bool progress = true; progress && !left.empty();) {
+    for (bool progress = true; progress && !layout.IsCleared();) {
         progress = false;
+        ClearFreeSpecialTiles(layout, removed);
         for (size_t k = 0; k < left.size();) {
             const std::pair<int, int> p = left[k];
             if (!layout.CanRemovePair(p.first, p.second)) {
@@ -64,22 +119,25 @@ inline bool PlayDealtPairs(Velm::Layout_t& layout) {
             removed.push_back(p.second);
             left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
             progress = true;
+            ClearFreeSpecialTiles(layout, removed);
         }
     }
-    const bool cleared = left.empty() && layout.IsCleared();
-    for (int t : removed) layout.Cell(t).active = true;
-    layout.RebuildGrid();
+    const bool cleared = layout.IsCleared();
+    PutBack(layout, removed);
     return cleared;
 }
 
 // Takes the deal's own pairs off strictly in the order GetDealtPairs gives them, each by
-// the layout's rules (the mode's own CanRemovePair) at the moment it is taken. True when
-// every pair could be taken in its turn and the board is cleared. Puts every removed tile
-// back.
+// the layout's rules (the mode's own CanRemovePair) at the moment it is taken, and tiles of
+// other kinds as a player clears them (ClearFreeSpecialTiles) before each pair. True when
+// every pair could be taken in its turn, or the board was cleared before, and the board is
+// cleared. Puts every removed tile back.
 inline bool TakeOffDealtPairsInOrder(Velm::Layout_t& layout) {
     std::vector<int> removed;
     bool inOrder = true;
     for (const std::pair<int, int>& p : layout.GetDealtPairs()) {
+        ClearFreeSpecialTiles(layout, removed);
+        if (layout.IsCleared()) break;
         if (!layout.CanRemovePair(p.first, p.second)) {
             inOrder = false;
             break;
@@ -89,9 +147,9 @@ inline bool TakeOffDealtPairsInOrder(Velm::Layout_t& layout) {
         removed.push_back(p.first);
         removed.push_back(p.second);
     }
+    ClearFreeSpecialTiles(layout, removed);
     const bool cleared = inOrder && layout.IsCleared();
-    for (int t : removed) layout.Cell(t).active = true;
-    layout.RebuildGrid();
+    PutBack(layout, removed);
     return cleared;
 }
 

@@ -395,11 +395,20 @@ std::vector<ShippedBoard> ShippedPeelingBoards(std::vector<std::string>* stageFi
 // Every deal of every board the shipped levels play in a mode of the peeling deal can be
 // finished: each of 1,000 seeded deals of each is cleared by playing its own pairs, by the
 // mode's own rules (in the rivers with their routes), as they come free, and by taking them
-// off in the order the deal gives them.
+// off in the order the deal gives them; tools, hint tiles, fixed faces, collection and
+// linked tiles go as a player clears them, and a board with collection tiles is cleared
+// when the last of them goes.
 TEST(LayoutDeal, EverySeededDealOfEveryShippedBoardCanBeFinished) {
     FakeTileSets sets;
     sets.sets.push_back(MakeStandardTileSet());
     sets.sets.push_back(MakeLogicTileSet(40));  // the last set, which the logical pairs use
+    // The faces of linked tiles, as the shipped sets have them: the ends (type 7), the links (8).
+    for (FakeTileSet& set : sets.sets) {
+        for (int type : {7, 8}) {
+            set.groups.emplace_back();
+            set.groups.back().type = type;
+        }
+    }
     std::vector<std::string> stageFiles;
     const std::vector<ShippedBoard> boards = ShippedPeelingBoards(&stageFiles);
     // The free-play pages and the adventure's stages alike.
@@ -428,7 +437,9 @@ TEST(LayoutDeal, EverySeededDealOfEveryShippedBoardCanBeFinished) {
         for (unsigned seed = 1; seed <= 1000; ++seed) {
             plat::CrtSrand(seed);
             layout->Deal(true);
-            ASSERT_EQ(static_cast<int>(layout->GetDealtPairs().size()) * 2, layout->CountActiveTiles());
+            int ordinary = 0;
+            for (int i = 0; i < layout->itemCount; ++i) ordinary += layout->Cell(i).kind == Layout_t::kOrdinary ? 1 : 0;
+            ASSERT_EQ(static_cast<int>(layout->GetDealtPairs().size()) * 2, ordinary);
             if (!PlayDealtPairs(*layout)) unfinished.push_back(seed);
             if (!TakeOffDealtPairsInOrder(*layout)) outOfOrder.push_back(seed);
         }
