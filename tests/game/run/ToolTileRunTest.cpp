@@ -11,18 +11,19 @@
 // sounds of each tool are played, and the tool's ring, sparks and movers are drawn (the frame
 // drawn with and without each of them differs where it should).
 //
-// The boards are the shipped ones: the level under test takes the shipped layout (and its
-// game type) into the list's first slot, so that the list's Play starts it.
+// The boards are the shipped ones: the free-play level that plays the board is copied into
+// the list's first slot, so that the list's Play starts it. A road with the swap tool is also
+// kept as a demo (demos/tools.dmo, with its trace of switches and board changes in
+// demos/tools.switches) that must play back the same; after a change that moves that road on
+// purpose (the boards, the deal, a new product version), record it again with
+//   VELM_RECORD_DEMOS=1 ctest -R test_game_tool_tiles
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -444,61 +445,6 @@ private:
 
 // ---- The runs -----------------------------------------------------------------------------
 
-// Until the generator ships boards with these kinds: a copy of the content (links to it) whose
-// two boards have tool tiles placed by hand. Kinds by tile index, as the layout file writes them.
-class FixtureContent {
-public:
-    FixtureContent() {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "velm-tools-XXXXXX").string();
-        if (mkdtemp(&pattern[0]) == nullptr) std::abort();
-        mRoot = pattern;
-        const fs::path content = runtest::ContentFolder();
-        for (const auto& entry : fs::directory_iterator(content)) {
-            if (entry.path().filename() == "layouts") continue;
-            fs::create_symlink(entry.path(), fs::path(mRoot) / entry.path().filename());
-        }
-        fs::create_directories(fs::path(mRoot) / "layouts");
-        for (const auto& entry : fs::directory_iterator(content / "layouts"))
-            fs::create_symlink(entry.path(), fs::path(mRoot) / "layouts" / entry.path().filename());
-        Place("butterfly.lay", {{86, 1}, {91, 5}});
-        Place("fortress.lay", {{118, 3}, {119, 3}, {114, 2}, {117, 5}});
-        Place("classic.lay", {{84, 4}, {86, 1}, {87, 2}, {143, 5}});
-        Place("pyramid.lay", {{80, 5}, {81, 5}});
-        Place("crab.lay", {{83, 7}, {84, 8}, {85, 7}, {32, 5}});
-        Place("bridge.lay", {{75, 6}, {76, 6}, {104, 4}, {139, 5}});
-    }
-    ~FixtureContent() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
-    std::string Folder() const { return mRoot; }
-
-private:
-    void Place(const std::string& name, const std::map<int, int>& kinds) {
-        std::filesystem::remove(mRoot + "/layouts/" + name);
-        std::istringstream in(runtest::ReadBytes(runtest::ContentFolder() + "/layouts/" + name));
-        std::string text;
-        for (std::string line; std::getline(in, line);) {
-            const size_t eq = line.find('=');
-            if (eq != std::string::npos && std::isdigit(static_cast<unsigned char>(line[0]))) {
-                const int index = std::stoi(line.substr(0, eq));
-                auto kind = kinds.find(index);
-                if (kind != kinds.end()) {
-                    // layer;row;column;kind+1;group
-                    size_t field = eq;
-                    for (int i = 0; i < 3; ++i) field = line.find(';', field + 1);
-                    const size_t end = line.find(';', field + 1);
-                    line = line.substr(0, field + 1) + std::to_string(kind->second + 1) + line.substr(end);
-                }
-            }
-            text += line + "\n";
-        }
-        runtest::WriteBytes(mRoot + "/layouts/" + name, text);
-    }
-    std::string mRoot;
-};
-
 // The shipped board that holds a kind of tile, by its layout file.
 struct ShippedBoard {
     std::string layout;
@@ -591,16 +537,13 @@ RunResult PlayTheBoard(const std::string& content, const ShippedBoard& board, co
     return result;
 }
 
-bool HaveContent() { return runtest::HaveContent(); }
-
 class ToolTiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveContent()) GTEST_SKIP() << "no generated content in " << runtest::ContentFolder();
+        if (!runtest::HaveContent()) GTEST_SKIP() << "no generated content in " << runtest::ContentFolder();
     }
     void Play(const ShippedBoard& board, const std::function<void(Player&)>& body) {
-        const FixtureContent fixture;
-        const RunResult result = PlayTheBoard(fixture.Folder(), board, body);
+        const RunResult result = PlayTheBoard(runtest::ContentFolder(), board, body);
         EXPECT_TRUE(result.shipped) << "no level of the simple game plays " << board.layout;
         EXPECT_FALSE(result.timedOut) << "the run hung";
         EXPECT_TRUE(result.completed) << "the player's script did not come to its end";
@@ -1109,17 +1052,16 @@ const ShippedBoard kToolRoadBoard{"butterfly.lay"};
 // same board changes at the same updates. VELM_RECORD_DEMOS=1 keeps the recording as the kept
 // tool demo (after a change that moves the road on purpose).
 TEST_F(ToolTiles, ARoadWithAToolPlaysBackTheSame) {
-    const FixtureContent fixture;
     const RunHome folder;
     const std::string demo = folder.Root() + "/tools.dmo";
     const RunResult recorded =
-            PlayTheBoard(fixture.Folder(), kToolRoadBoard, SwapRoad, "-record \"-demofile=" + demo + "\"");
+            PlayTheBoard(runtest::ContentFolder(), kToolRoadBoard, SwapRoad, "-record \"-demofile=" + demo + "\"");
     ASSERT_FALSE(recorded.timedOut);
     ASSERT_TRUE(recorded.completed) << "the road did not come to its end:\n" << Joined(recorded.trace);
     ASSERT_EQ(recorded.exitCode, 0);
     for (const bool fastForward : {false, true}) {
         SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
-        const RunResult played = PlayTheBoard(fixture.Folder(), kToolRoadBoard, SwapRoad,
+        const RunResult played = PlayTheBoard(runtest::ContentFolder(), kToolRoadBoard, SwapRoad,
                                               "-play \"-demofile=" + demo + "\"", fastForward);
         EXPECT_FALSE(played.timedOut);
         EXPECT_EQ(played.exitCode, 0);
@@ -1150,14 +1092,14 @@ TEST_F(ToolTiles, TheKeptToolDemoStillPlays) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) kept.push_back(line);
     ASSERT_FALSE(kept.empty()) << KeptToolTrace() << " is missing";
-    const FixtureContent fixture;
     for (const bool fastForward : {false, true}) {
         SCOPED_TRACE(fastForward ? "fast-forward" : "normal speed");
-        const RunResult played = PlayTheBoard(fixture.Folder(), kToolRoadBoard, SwapRoad,
+        const RunResult played = PlayTheBoard(runtest::ContentFolder(), kToolRoadBoard, SwapRoad,
                                               "-play \"-demofile=" + KeptToolDemo() + "\"", fastForward);
         EXPECT_FALSE(played.timedOut);
         EXPECT_EQ(played.exitCode, 0);
-        EXPECT_EQ(played.trace, kept);
+        EXPECT_EQ(played.trace, kept) << "the kept tool demo plays another road; after a change that moves it on "
+                                         "purpose, record it again with VELM_RECORD_DEMOS=1";
     }
 }
 
