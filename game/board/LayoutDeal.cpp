@@ -264,6 +264,10 @@ bool Layout_t::PairOneAtATime(const int* ownKinds, int& budget, std::vector<std:
         }
         if (--budget < 0 || searched.count(ActiveKey(*this)) != 0) return false;
         CollectDealFreeTiles(step.tiles);
+        // A tile of another kind still on the board waits for its partner; it is not dealt.
+        step.tiles.erase(std::remove_if(step.tiles.begin(), step.tiles.end(),
+                                        [ownKinds](int t) { return ownKinds[t] != kOrdinary; }),
+                         step.tiles.end());
         RandomShuffle(step.tiles);
         // Higher tiles first: they hold the most tiles back.
         std::stable_sort(step.tiles.begin(), step.tiles.end(),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "engine/anim/SpriteSheet.h"
 #include "engine/util/IniFile.h"
 #include "game/board/LayoutFile.h"
+#include "game/board/LayoutKinds.h"
 #include "game/shell/MusicPlaylist.h"
 #include "game/shell/ResourceIds.h"
 #include "game/shell/StageCatalogue.h"
@@ -732,6 +734,7 @@ TEST(ContentCheck, EveryShippedLayoutPassesTheChecker) {
         std::string error;
         EXPECT_TRUE(Velm::LoadLayoutFile(file, data, error)) << error;
         EXPECT_EQ(data.itemCount % 2, 0) << file;
+        EXPECT_EQ(Velm::CheckLayoutKinds(data), "") << file;
         if (file == "layouts/classic.lay") {
             EXPECT_EQ(data.itemCount, 144);
         }
@@ -740,7 +743,60 @@ TEST(ContentCheck, EveryShippedLayoutPassesTheChecker) {
     EXPECT_GE(layouts, 31);
 }
 
-TEST(ContentCheck, TileSetsHaveFiftyGroupsAndTheLogicSetComesLast) {
+// The tiles of other kinds on the boards the levels play, listed board by board: every tool
+// and the hint tile stand on two boards or more, in two modes or more, and only in modes where
+// they act (none in memory, where a tool once taken is never spent; no change or remover tool
+// in the logical pairs, which turn them into ordinary tiles); fixed faces, a link and
+// collection tiles on a board each. The first board of free play and of the adventure is
+// plain, and the modes whose deal is not the peeling deal (swap, the layer modes, memory)
+// play plain boards, so the finishability check of the deal covers every board with them.
+TEST(ContentCheck, TheBoardsHoldEveryKindOfTileWhereItActs) {
+    enum { kSwap = 1, kChange = 2, kFixed = 3, kRemover = 4, kHint = 5, kCollection = 6, kLinkEnd = 7, kLink = 8 };
+    std::map<int, std::set<std::string>> boardsOf;  // kind -> boards
+    std::map<int, std::set<int>> modesOf;           // kind -> modes
+    for (const char* list : {"stages/stagessimple.txt", "stages/stages.txt"}) {
+        StageCatalogue_t catalogue(list);
+        bool first = true;
+        for (int s = 0; s < catalogue.GetStageCount(); ++s)
+            for (const auto& level : catalogue.GetStage(s)->games0) {
+                Velm::LayoutFileData data;
+                std::string error;
+                ASSERT_TRUE(Velm::LoadLayoutFile("layouts/" + level->layout, data, error)) << error;
+                std::printf("%-24s %-16s mode %d: %s\n", list, level->layout.c_str(), level->type,
+                            Velm::DescribeLayoutKinds(data).c_str());
+                const std::string where = std::string(list) + " " + level->name + " (" + level->layout + ", mode " +
+                                          std::to_string(level->type) + ")";
+                EXPECT_EQ(Velm::CheckLayoutKinds(data), "") << where;
+                const std::map<int, int> kinds = Velm::CountLayoutKinds(data);
+                const bool plain = kinds.size() == 1 && kinds.begin()->first == 0;
+                if (first) {
+                    EXPECT_TRUE(plain) << where << ": the first board stays plain";
+                }
+                first = false;
+                if (level->type == 1 || level->type == 2 || level->type == 3 || level->type == 5) {
+                    EXPECT_TRUE(plain) << where << ": a mode without the peeling deal plays plain boards";
+                }
+                for (const auto& [kind, count] : kinds) {
+                    if (kind == 0) continue;
+                    boardsOf[kind].insert(level->layout);
+                    modesOf[kind].insert(level->type);
+                    if (level->type == 4) {
+                        EXPECT_TRUE(kind != kChange && kind != kRemover)
+                                << where << ": the logical pairs make " << Velm::LayoutKindName(kind)
+                                << " tiles ordinary";
+                    }
+                }
+            }
+    }
+    for (int kind : {kSwap, kChange, kRemover, kHint}) {
+        EXPECT_GE(boardsOf[kind].size(), 2u) << "boards with " << Velm::LayoutKindName(kind) << " tiles";
+        EXPECT_GE(modesOf[kind].size(), 2u) << "modes with " << Velm::LayoutKindName(kind) << " tiles";
+    }
+    for (int kind : {kFixed, kCollection, kLinkEnd, kLink})
+        EXPECT_GE(boardsOf[kind].size(), 1u) << "boards with " << Velm::LayoutKindName(kind) << " tiles";
+}
+
+TEST(ContentCheck, TileSetsHaveEveryGroupAndTheLogicSetComesLast) {
     TilesetCatalogue_t catalogue;
     catalogue.Load("tilesets/tilesets.set");
     ASSERT_GE(catalogue.GetCount(), 2);
@@ -760,7 +816,7 @@ TEST(ContentCheck, TileSetsHaveFiftyGroupsAndTheLogicSetComesLast) {
             EXPECT_EQ(picture->mWidth, 58);
             EXPECT_EQ(picture->mHeight, 68);
         }
-        for (int type = 1; type <= 6; ++type) {
+        for (int type = 1; type <= 8; ++type) {
             bool found = false;
             for (int g = 0; g < set->GetGroupCount(); ++g) found = found || set->GetGroup(g)->type == type;
             EXPECT_TRUE(found) << "tile set " << t << " has no face of type " << type;

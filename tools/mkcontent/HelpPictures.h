@@ -12,7 +12,7 @@ namespace mkcontent {
 
 class Studio;
 
-// classic: the 50 group pictures of the first set; pairs: those of the logical-pairs set.
+// classic: the group pictures of the first set; pairs: those of the logical-pairs set.
 void MakeHelpPictures(Studio& studio, const std::vector<Canvas>& classic, const std::vector<Canvas>& pairs);
 
 }  // namespace mkcontent

@@ -279,6 +279,43 @@ TEST(LayoutDeal, EverySeededDealOfABoardThatCanBeClearedIsClearedByItsPairs) {
     }
 }
 
+// A tile of a paired kind goes only with a partner that is free at the same time. Here one
+// lies on the ordinary tile X and its partner under the ordinary tile Y, which lies under the
+// ordinary tile T; three free ordinary tiles beside them. Peeled one tile at a time, X and Y
+// would come free together and make a pair; but X stays covered until Y has gone with
+// another tile, so X and Y must never be dealt as a pair. Every seeded deal of each kind is
+// cleared by its own pairs, played as a player can (the two special tiles as a pair once both
+// are free).
+TEST(LayoutDeal, TilesOfPairedKindsGoOnlyWithAFreePartner) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    for (int type : {7, 8}) {
+        sets.sets[0].groups.emplace_back();
+        sets.sets[0].groups.back().type = type;
+    }
+    for (int kind : {Layout_t::kFixedFace, Layout_t::kCollection, Layout_t::kFirstLinked}) {
+        SCOPED_TRACE(kind);
+        // X and the special tile on it; the special tile under Y and T; three free tiles.
+        auto layout = LoadText(LayoutText({{0, 0, 0},
+                                           {1, 0, 0, kind},
+                                           {0, 0, 6, kind},
+                                           {1, 0, 6},
+                                           {2, 0, 6},
+                                           {0, 0, 12},
+                                           {0, 0, 18},
+                                           {0, 0, 24}}),
+                               &sets);
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            SCOPED_TRACE(seed);
+            plat::CrtSrand(seed);
+            layout->Deal(true);
+            ASSERT_EQ(layout->GetDealtPairs().size(), 3u);
+            EXPECT_TRUE(PlayDealtPairs(*layout));
+            EXPECT_TRUE(TakeOffDealtPairsInOrder(*layout));
+        }
+    }
+}
+
 // A board that no deal can make clearable (a stack of four beside two tiles) is still dealt
 // in full, after a search that ends: every tile gets a face, two of one face.
 TEST(LayoutDeal, ABoardThatCannotBeClearedIsStillDealtInFull) {

@@ -1,0 +1,72 @@
+#include "game/board/LayoutKinds.h"
+
+#include <vector>
+
+namespace Velm {
+
+namespace {
+
+constexpr int kFixedFaceKind = 3;
+constexpr int kCollectionKind = 6;
+constexpr int kLinkEndKind = 7;
+constexpr int kLinkKind = 8;
+
+}  // namespace
+
+std::string LayoutKindName(int kind) {
+    static const char* const kNames[] = {"ordinary", "swap",       "change",   "fixed", "remover",
+                                         "hint",     "collection", "link end", "link"};
+    if (kind >= 0 && kind < static_cast<int>(sizeof kNames / sizeof kNames[0])) return kNames[kind];
+    return "kind " + std::to_string(kind);
+}
+
+std::map<int, int> CountLayoutKinds(const LayoutFileData& data) {
+    std::map<int, int> counts;
+    for (const LayoutFileTile& tile : data.tiles) ++counts[tile.kind];
+    return counts;
+}
+
+std::string DescribeLayoutKinds(const LayoutFileData& data) {
+    std::string text;
+    for (const auto& [kind, count] : CountLayoutKinds(data)) {
+        if (kind == 0) continue;
+        text += (text.empty() ? "" : ", ") + LayoutKindName(kind) + " " + std::to_string(count);
+    }
+    return text.empty() ? "plain" : text;
+}
+
+std::string CheckLayoutKinds(const LayoutFileData& data) {
+    std::map<int, int> counts = CountLayoutKinds(data);
+    for (int kind : {0, kFixedFaceKind, kCollectionKind}) {
+        if (counts[kind] % 2 != 0)
+            return "an odd number of " + LayoutKindName(kind) + " tiles (" + std::to_string(counts[kind]) + ")";
+    }
+    if (!counts.empty() && counts.rbegin()->first > kLinkKind)
+        return "a tile of " + LayoutKindName(counts.rbegin()->first) + ", which no tile set has a face for";
+    std::vector<int> ends;
+    std::vector<int> links;
+    for (size_t i = 0; i < data.tiles.size(); ++i) {
+        if (data.tiles[i].kind == kLinkEndKind) ends.push_back(static_cast<int>(i));
+        if (data.tiles[i].kind == kLinkKind) links.push_back(static_cast<int>(i));
+    }
+    if (ends.empty() && links.empty()) return "";
+    if (ends.size() != 2) return "a link needs exactly two end tiles, not " + std::to_string(ends.size());
+    const LayoutFileTile& left = data.tiles[static_cast<size_t>(ends[0])];
+    const LayoutFileTile& right = data.tiles[static_cast<size_t>(ends[1])];
+    if (left.layer != right.layer || left.row != right.row)
+        return "the two ends of the link lie on different layers or rows";
+    // The board takes the links with the ends when the tiles listed between the ends are all
+    // links: the file lists the left end, the links, then the right end.
+    if (left.column >= right.column) return "the link's left end is not listed first";
+    if (static_cast<int>(links.size()) != ends[1] - ends[0] - 1 || (!links.empty() && links.front() != ends[0] + 1))
+        return "the tiles listed between the link's ends are not all its links";
+    for (int i : links) {
+        const LayoutFileTile& link = data.tiles[static_cast<size_t>(i)];
+        if (link.layer != left.layer || link.row != left.row || link.column <= left.column ||
+            link.column >= right.column)
+            return "link tile " + std::to_string(i) + " does not lie between the ends";
+    }
+    return "";
+}
+
+}  // namespace Velm
