@@ -512,11 +512,20 @@ void BoardWidjet_t::OnDrawLayer(int layer, Graphics* g) {
 
 namespace {
 
-// A mover showing a tile's picture on an owned copy of the sheet of "data/coll.anim".
+// A mover showing a tile's picture on an owned copy of the sheet of "data/coll.anim". The
+// sheet's rectangles are the ring's frames (or none, when the file's main section was read as
+// the sheet), none of which fits a tile's picture: a rectangle outside the picture draws
+// nothing. The copy gets one rectangle, the whole picture.
 void GiveTilePicture(AnimObject2& mover, Image* picture) {
     if (SpriteSheet_t* sheet = GetSpriteSheet("data/coll.anim", true, true)) {
         mover.SetSpriteCopy(sheet);
-        if (mover.sheet != nullptr) mover.sheet->image = picture;
+        if (mover.sheet != nullptr) {
+            mover.sheet->image = picture;
+            if (picture != nullptr) {
+                mover.sheet->rects.assign(1, Rect(0, 0, picture->width, picture->height));
+                mover.sheet->currentRect = mover.sheet->rects[0];
+            }
+        }
     }
 }
 

@@ -60,7 +60,9 @@ std::unique_ptr<BoardWidjet_t> MakeGameBoard(GameApp* app) {
     return board;
 }
 
-int GameAppBoardHost::PlaySound(const std::string& name) { return mApp->PlaySound(name, false); }
+// The board's sounds are plain effects with no description of their own: the "base"
+// description plays each with the wave file of its name.
+int GameAppBoardHost::PlaySound(const std::string& name) { return mApp->PlaySound(name, true); }
 void GameAppBoardHost::FadeOutSoundEffects() { mApp->FadeOutSoundEffects(); }
 void GameAppBoardHost::StopMusic() { mApp->StopMusic(); }
 

@@ -1,0 +1,479 @@
+// The bonus tiles of the shipped boards played in the real game, as a player plays them: the
+// program runs its real loop on the virtual clock, headless on the generated content, and the
+// player's script clicks through the window's input queue (a new player, Free Play, the level
+// list's Play, then the tiles). For each kind of tile the script takes the free tool tile,
+// clicks its targets and checks the board: the swap tool exchanges two faces, the change tool
+// gives every tile matching its second target the face of its first, the remover takes away
+// every ordinary tile matching its target, a hint tile is consumed with its move in the
+// history and the tiles it shows, linked tiles go with their ends, and the board counts as
+// cleared once its last collection tile is gone. Undo brings each move back; the score and
+// the "Moves available" and "Tiles left" labels agree with the board after every step, the
+// sounds of each tool are played, and the tool's ring, sparks and movers are drawn (the frame
+// drawn with and without each of them differs where it should).
+//
+// The boards are the shipped ones (ToolTilePlayer.h): each test plays the free-play level that
+// ships its board.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/board/effects/EffectChange3One.h"
+#include "game/board/effects/EffectRemover.h"
+#include "game/board/effects/EffectSinus.h"
+#include "game/board/effects/HintEffect.h"
+#include "tests/game/run/ToolTilePlayer.h"
+
+namespace {
+
+using namespace tooltest;
+
+class ToolTiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!runtest::HaveContent()) GTEST_SKIP() << "no generated content in " << runtest::ContentFolder();
+    }
+    void Play(const ShippedBoard& board, const std::function<void(Player&)>& body) {
+        const RunResult result = PlayTheBoard(runtest::ContentFolder(), board, body);
+        EXPECT_TRUE(result.shipped) << "no level of the simple game plays " << board.layout;
+        EXPECT_FALSE(result.timedOut) << "the run hung";
+        EXPECT_TRUE(result.completed) << "the player's script did not come to its end";
+        EXPECT_EQ(result.exitCode, 0);
+    }
+};
+
+// ---- The tools' pictures --------------------------------------------------------------------
+
+// The tool ring is drawn around the tool tile: the frame with and without it differ, and only
+// about the tile.
+void ExpectRingDrawn(Player& p, int tool) {
+    BoardWidjet_t& board = p.Board();
+    ASSERT_NE(board.toolRing, nullptr) << "the tool has no ring";
+    const Frame with = p.DrawWithout(nullptr, nullptr);
+    int layer = 0;
+    const Frame without = p.DrawWithout(
+            [&] {
+                layer = board.toolRing->layer;
+                board.toolRing->layer = -1;
+            },
+            [&] { board.toolRing->layer = layer; });
+    ASSERT_FALSE(with.pixels.empty()) << "no frame could be read";
+    const Difference d = Compare(with, without);
+    const int cx = static_cast<int>(p.Tile(tool).x) + 5, cy = static_cast<int>(p.Tile(tool).y) - 5;
+    EXPECT_GE(d.count, 30) << "the ring is not drawn: " << d.Describe();
+    EXPECT_TRUE(d.Inside(cx - 160, cy - 160, cx + 160, cy + 160))
+            << "the ring is drawn away from the tool tile at (" << cx << ", " << cy << "): " << d.Describe();
+}
+
+// The area a flight from one tile to another may draw in: both tiles, the arc's bow (a third
+// of the distance at most) and the sparks' spread about the mover.
+Difference FlightArea(const LayoutCell_t& from, const std::vector<const LayoutCell_t*>& to) {
+    Difference area;
+    area.count = 1;
+    area.left = area.right = static_cast<int>(from.x);
+    area.top = area.bottom = static_cast<int>(from.y);
+    int longest = 0;
+    for (const LayoutCell_t* tile : to) {
+        area.left = std::min(area.left, static_cast<int>(tile->x));
+        area.right = std::max(area.right, static_cast<int>(tile->x));
+        area.top = std::min(area.top, static_cast<int>(tile->y));
+        area.bottom = std::max(area.bottom, static_cast<int>(tile->y));
+        const float dx = tile->x - from.x, dy = tile->y - from.y;
+        longest = std::max(longest, static_cast<int>(std::sqrt(dx * dx + dy * dy)));
+    }
+    const int margin = longest / 3 + 90;
+    area.left -= margin;
+    area.top -= margin;
+    area.right += margin;
+    area.bottom += margin;
+    return area;
+}
+
+void ExpectInside(const Difference& d, const Difference& area, const std::string& what) {
+    EXPECT_TRUE(d.Inside(area.left, area.top, area.right, area.bottom))
+            << what << " drawn outside the flight's area (" << area.left << ", " << area.top << ") to (" << area.right
+            << ", " << area.bottom << "): " << d.Describe();
+}
+
+// The swap's two flights on their way: each mover shows its tile's picture and trails sparks.
+void ExpectSwapFlightDrawn(Player& p, int a, int b) {
+    BoardWidjet_t& board = p.Board();
+    std::vector<EffectSinus*> flights;
+    for (int i = 0; i < board.listA.Count(); ++i)
+        if (auto* flight = dynamic_cast<EffectSinus*>(board.listA.At(i))) flights.push_back(flight);
+    ASSERT_EQ(flights.size(), 2u) << "the swap does not fly both tiles";
+    for (EffectSinus* flight : flights)
+        ASSERT_TRUE(flight->mover != nullptr && !flight->mover->HasArrived()) << "a flight ended too soon";
+    std::vector<std::vector<std::unique_ptr<Velm::Particle>>> kept(flights.size());
+    const auto swapSparks = [&] {
+        for (size_t i = 0; i < flights.size(); ++i) kept[i].swap(flights[i]->sparks);
+    };
+    const Frame all = p.DrawWithout(nullptr, nullptr);
+    const Frame noSparks = p.DrawWithout(swapSparks, swapSparks);
+    const Frame none = p.DrawWithout(
+            [&] {
+                for (EffectSinus* f : flights) f->drawLayer = 2;
+            },
+            [&] {
+                for (EffectSinus* f : flights) f->drawLayer = 0;
+            });
+    ASSERT_FALSE(all.pixels.empty()) << "no frame could be read";
+    const Difference area = FlightArea(p.Tile(a), {&p.Tile(b)});
+    const Difference sparks = Compare(all, noSparks);
+    EXPECT_GE(sparks.count, 5) << "the swap's sparks are not drawn: " << sparks.Describe();
+    ExpectInside(sparks, area, "the swap's sparks are");
+    const Difference movers = Compare(noSparks, none);
+    EXPECT_GE(movers.count, 200) << "the swap's movers are not drawn: " << movers.Describe();
+    ExpectInside(movers, area, "the swap's movers are");
+}
+
+// A pair first, so that the score has points an undo can take back.
+void TakeAPairFirst(Player& p) {
+    const int score = p.Score();
+    const bool bonus = p.Layout().comboBonusActive;
+    int a = -1, b = -1;
+    ASSERT_TRUE(p.TakeAPair(&a, &b));
+    EXPECT_FALSE(p.Tile(a).active);
+    EXPECT_FALSE(p.Tile(b).active);
+    EXPECT_EQ(p.Score(), score + p.PairPoints(a, bonus)) << "a pair's points";
+    p.ExpectLabelsAgree("after a pair");
+}
+
+// The swap tool: the two chosen tiles fly to each other's place and exchange faces; the tool
+// tile goes. Undo gives both their faces back and the tool tile returns.
+void PlaySwap(Player& p) {
+    TakeAPairFirst(p);
+    const int tool = FreeToolTile(p, Layout_t::kSwapTool);
+    ASSERT_GE(tool, 0) << "the board has no free swap tool tile";
+    int a = -1, b = -1;
+    ASSERT_TRUE(TwoTargets(p, &a, &b)) << "no two tiles of different faces to swap";
+    const BoardState before = Snapshot(p.Layout());
+    const int score = p.Score();
+    const size_t history = p.Layout().history.size();
+    const size_t sounds = p.Run().sounds.size();
+
+    ASSERT_TRUE(TakeTheTool(p, tool, Layout_t::kToolSwap));
+    ExpectRingDrawn(p, tool);
+    p.ExpectSounds(sounds, {"swap"}, "the swap tool taken");
+    ASSERT_TRUE(p.Click(a));
+    ASSERT_TRUE(p.Driver().WaitUntil("the first tile to swap to be chosen", [&] { return p.Layout().selected == a; }));
+    ASSERT_TRUE(p.Click(b));
+    ASSERT_TRUE(p.Driver().WaitUntil("the swap to start", [&] { return !p.Tile(tool).active; }));
+    EXPECT_EQ(p.Board().toolRing, nullptr) << "the ring stays after the tool was used";
+    p.ExpectSounds(sounds, {"swap", "swapbonus"}, "the swap tool used");
+    ASSERT_TRUE(p.Driver().Pass(20));
+    ExpectSwapFlightDrawn(p, a, b);
+    ASSERT_TRUE(p.Settle("the swap to end"));
+
+    BoardState expected = before;
+    expected[static_cast<size_t>(tool)].active = false;
+    std::swap(expected[static_cast<size_t>(a)].face, expected[static_cast<size_t>(b)].face);
+    const BoardState after = Snapshot(p.Layout());
+    EXPECT_TRUE(after == expected) << "the swap did not exchange the two faces alone:" << Changes(expected, after);
+    EXPECT_EQ(p.Layout().history.size(), history + 1);
+    EXPECT_EQ(p.Score(), score) << "a swap earns nothing";
+    p.ExpectSounds(sounds, {"swap", "swapbonus", "SwapDone"}, "the swap ended");
+    p.ExpectLabelsAgree("after the swap");
+
+    p.UndoAndExpect(before, "the swap");
+}
+
+TEST_F(ToolTiles, SwapExchangesTwoFaces) { Play({"butterfly.lay"}, PlaySwap); }
+
+// The change tool: every tile whose face matches the second chosen tile's takes the face of
+// the first (the second tile itself included); the tool tile goes. Undo gives the faces back
+// and the tool tile returns.
+void PlayChange(Player& p) {
+    TakeAPairFirst(p);
+    const int tool = FreeToolTile(p, Layout_t::kChangeTool);
+    ASSERT_GE(tool, 0) << "the board has no free change tool tile";
+    int source = -1, target = -1;
+    ASSERT_TRUE(TwoTargets(p, &source, &target, true)) << "no two tiles of different faces to change";
+    const BoardState before = Snapshot(p.Layout());
+    const int score = p.Score();
+    const size_t history = p.Layout().history.size();
+    const size_t sounds = p.Run().sounds.size();
+    const int sourceFace = p.Tile(source).face, targetFace = p.Tile(target).face;
+
+    ASSERT_TRUE(TakeTheTool(p, tool, Layout_t::kToolChange));
+    ExpectRingDrawn(p, tool);
+    p.ExpectSounds(sounds, {"change"}, "the change tool taken");
+    ASSERT_TRUE(p.Click(source));
+    ASSERT_TRUE(p.Driver().WaitUntil("the face to change to be chosen", [&] { return p.Layout().selected == source; }));
+    ASSERT_TRUE(p.Click(target));
+    ASSERT_TRUE(p.Driver().WaitUntil("the change", [&] { return !p.Tile(tool).active; }));
+    EXPECT_EQ(p.Board().toolRing, nullptr) << "the ring stays after the tool was used";
+    ASSERT_TRUE(p.Settle("the change's flashes to end"));
+
+    // A face of the plain class matches equal faces only.
+    BoardState expected = before;
+    expected[static_cast<size_t>(tool)].active = false;
+    int changed = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (static_cast<int>(i) == source || !expected[i].active || expected[i].face != targetFace) continue;
+        expected[i].face = sourceFace;
+        ++changed;
+    }
+    ASSERT_GE(changed, 1);
+    const BoardState after = Snapshot(p.Layout());
+    EXPECT_TRUE(after == expected) << "the change did not give face " << sourceFace << " to every tile of face "
+                                   << targetFace << ":" << Changes(expected, after);
+    EXPECT_EQ(p.Layout().history.size(), history + 1);
+    EXPECT_EQ(p.Score(), score) << "a change earns nothing";
+    p.ExpectSounds(sounds, {"change", "changebonus"}, "the change tool used");
+    p.ExpectLabelsAgree("after the change");
+
+    p.UndoAndExpect(before, "the change");
+}
+
+// The remover's sparks fly from the tool tile to its targets (its movers themselves are
+// invisible: the sparks show their way).
+void ExpectRemoverFlightDrawn(Player& p, int tool, const std::vector<int>& targets) {
+    BoardWidjet_t& board = p.Board();
+    EffectRemover* flight = nullptr;
+    for (int i = 0; i < board.listA.Count(); ++i)
+        if (auto* remover = dynamic_cast<EffectRemover*>(board.listA.At(i))) flight = remover;
+    ASSERT_NE(flight, nullptr) << "the remover does not fly";
+    ASSERT_EQ(flight->movers.size(), targets.size()) << "not one mover per target";
+    ASSERT_FALSE(flight->allArrived) << "the remover's movers arrived too soon";
+    const Frame all = p.DrawWithout(nullptr, nullptr);
+    const Frame none = p.DrawWithout([&] { flight->drawLayer = 2; }, [&] { flight->drawLayer = 0; });
+    ASSERT_FALSE(all.pixels.empty()) << "no frame could be read";
+    std::vector<const LayoutCell_t*> to;
+    for (int target : targets) to.push_back(&p.Tile(target));
+    const Difference sparks = Compare(all, none);
+    EXPECT_GE(sparks.count, 5) << "the remover's sparks are not drawn: " << sparks.Describe();
+    ExpectInside(sparks, FlightArea(p.Tile(tool), to), "the remover's sparks are");
+}
+
+// The remover: every ordinary tile whose face matches the chosen tile's is taken away, one
+// mover flying to each; the tool tile goes. Undo brings them all back.
+void PlayRemover(Player& p) {
+    TakeAPairFirst(p);
+    const int tool = FreeToolTile(p, Layout_t::kRemoverTool);
+    ASSERT_GE(tool, 0) << "the board has no free remover tile";
+    // A target of the plain class (it matches equal faces only) with another tile of its face.
+    int target = -1;
+    std::vector<int> targets;
+    for (int tile : p.ClickableTiles(Layout_t::kOrdinary)) {
+        if (p.Layout().GroupNumberOfFace(p.Tile(tile).face) != 0) continue;
+        targets.clear();
+        for (int i = 0; i < p.Layout().itemCount; ++i) {
+            const LayoutCell_t& cell = p.Tile(i);
+            if (cell.active && cell.kind == Layout_t::kOrdinary && cell.face == p.Tile(tile).face) targets.push_back(i);
+        }
+        if (targets.size() >= 2) {
+            target = tile;
+            break;
+        }
+    }
+    ASSERT_GE(target, 0) << "no tile a remover could take with others";
+    const BoardState before = Snapshot(p.Layout());
+    const int score = p.Score();
+    const size_t history = p.Layout().history.size();
+    const size_t sounds = p.Run().sounds.size();
+
+    ASSERT_TRUE(TakeTheTool(p, tool, Layout_t::kToolRemover));
+    ExpectRingDrawn(p, tool);
+    p.ExpectSounds(sounds, {"swap"}, "the remover taken");
+    ASSERT_TRUE(p.Click(target));
+    ASSERT_TRUE(p.Driver().WaitUntil("the remover to start", [&] { return !p.Tile(tool).active; }));
+    EXPECT_EQ(p.Board().toolRing, nullptr) << "the ring stays after the tool was used";
+    p.ExpectSounds(sounds, {"swap", "remover"}, "the remover used");
+    ASSERT_TRUE(p.Driver().Pass(30));
+    ExpectRemoverFlightDrawn(p, tool, targets);
+    ASSERT_TRUE(p.Settle("the remover to end"));
+
+    BoardState expected = before;
+    expected[static_cast<size_t>(tool)].active = false;
+    for (int tile : targets) expected[static_cast<size_t>(tile)].active = false;
+    const BoardState after = Snapshot(p.Layout());
+    EXPECT_TRUE(after == expected) << "the remover did not take exactly the tiles of face " << p.Tile(target).face
+                                   << ":" << Changes(expected, after);
+    EXPECT_EQ(p.Layout().history.size(), history + 1);
+    EXPECT_EQ(p.Score(), score) << "the remover earns nothing";
+    p.ExpectLabelsAgree("after the remover");
+
+    p.UndoAndExpect(before, "the remover");
+}
+
+// A hint tile: the click takes it away at once, its move in the history, and for the hint time
+// every selection shows the selected tile's partners. Undo brings it back and ends the time.
+void PlayHint(Player& p) {
+    TakeAPairFirst(p);
+    const int hint = FreeToolTile(p, Layout_t::kHintTile);
+    ASSERT_GE(hint, 0) << "the board has no free hint tile";
+    const BoardState before = Snapshot(p.Layout());
+    const int score = p.Score();
+    const size_t history = p.Layout().history.size();
+    const size_t sounds = p.Run().sounds.size();
+
+    ASSERT_TRUE(p.Click(hint));
+    ASSERT_TRUE(p.Driver().WaitUntil("the hint tile to be used", [&] { return !p.Tile(hint).active; }));
+    EXPECT_GT(p.Board().hintTicks, 0) << "the hint time did not start";
+    ASSERT_EQ(p.Layout().history.size(), history + 1) << "the hint tile's move is not in the history";
+    const Velm::LayoutMoveList& move = p.Layout().history.back();
+    ASSERT_EQ(move.size(), 1u);
+    EXPECT_EQ(move[0].tile, hint);
+    EXPECT_EQ(move[0].action, Velm::LayoutMove_t::kHintUsed);
+    BoardState expected = before;
+    expected[static_cast<size_t>(hint)].active = false;
+    EXPECT_TRUE(Snapshot(p.Layout()) == expected) << Changes(expected, Snapshot(p.Layout()));
+    p.ExpectSounds(sounds, {"SelectColl"}, "the hint tile clicked");
+
+    // A tile of an offered pair selected: the markers show it and each tile that pairs with it.
+    ASSERT_FALSE(p.Layout().availablePairs.empty());
+    int chosen = -1;
+    for (const auto& [a, b] : p.Layout().availablePairs) {
+        if (p.Clickable(a)) {
+            chosen = a;
+            break;
+        }
+    }
+    ASSERT_GE(chosen, 0) << "no tile of an offered pair can be clicked";
+    std::set<int> shown = {chosen};
+    for (const auto& [a, b] : p.Layout().availablePairs) {
+        if (a == chosen) shown.insert(b);
+        if (b == chosen) shown.insert(a);
+    }
+    ASSERT_TRUE(p.Driver().Pass(2));
+    ASSERT_TRUE(p.Click(chosen));
+    ASSERT_TRUE(p.Driver().WaitUntil("the markers of the hint time",
+                                     [&] { return p.Layout().selected == chosen && p.Board().listD.Count() > 0; }));
+    std::set<std::pair<int, int>> marked;
+    for (int i = 0; i < p.Board().listD.Count(); ++i) {
+        auto* marker = dynamic_cast<HintEffect*>(p.Board().listD.At(i));
+        ASSERT_NE(marker, nullptr);
+        marked.insert({static_cast<int>(marker->anims[0].x), static_cast<int>(marker->anims[0].y)});
+    }
+    std::set<std::pair<int, int>> partners;
+    for (int tile : shown)
+        partners.insert({static_cast<int>(p.Tile(tile).x + 5), static_cast<int>(p.Tile(tile).y - 5)});
+    EXPECT_EQ(marked, partners) << "the hint time does not mark the selected tile and its partners";
+    EXPECT_GE(partners.size(), 2u) << "no pair shown";
+    EXPECT_EQ(p.Score(), score);
+    p.ExpectLabelsAgree("in the hint time");
+
+    p.UndoAndExpect(before, "the hint tile");
+    EXPECT_EQ(p.Board().hintTicks, 0) << "undo did not end the hint time";
+    EXPECT_EQ(p.Board().listD.Count(), 0) << "the hint markers stay after the undo";
+}
+
+// Linked tiles: the pair of a link's two ends takes every link tile between them with it.
+// Undo brings the ends and the links back.
+void PlayLinked(Player& p) {
+    // The ends: a kind from the first linked kind on held by exactly two tiles, with links.
+    int kind = -1;
+    std::vector<int> ends, links;
+    for (int k = Layout_t::kFirstLinked; k < 20 && kind < 0; ++k) {
+        ends.clear();
+        links.clear();
+        for (int i = 0; i < p.Layout().itemCount; ++i) {
+            if (p.Tile(i).kind == k) ends.push_back(i);
+            if (p.Tile(i).kind == k + 1) links.push_back(i);
+        }
+        if (ends.size() == 2 && !links.empty()) kind = k;
+    }
+    ASSERT_GE(kind, 0) << "the board has no linked tiles";
+    for (int end : ends) ASSERT_TRUE(p.Clickable(end) && p.Layout().IsTileFree(end)) << "end " << end << " is not free";
+    const BoardState before = Snapshot(p.Layout());
+    const int score = p.Score();
+    const size_t history = p.Layout().history.size();
+    const size_t sounds = p.Run().sounds.size();
+    const bool bonus = p.Layout().comboBonusActive;
+
+    ASSERT_TRUE(p.Click(ends[0]));
+    ASSERT_TRUE(p.Driver().WaitUntil("the first end to be selected", [&] { return p.Layout().selected == ends[0]; }));
+    ASSERT_TRUE(p.Click(ends[1]));
+    ASSERT_TRUE(p.Driver().WaitUntil("the ends to go", [&] { return p.Layout().history.size() == history + 1; }));
+    ASSERT_TRUE(p.Settle("the ends' removal to end"));
+    BoardState expected = before;
+    for (int tile : ends) expected[static_cast<size_t>(tile)].active = false;
+    for (int tile : links) expected[static_cast<size_t>(tile)].active = false;
+    const BoardState after = Snapshot(p.Layout());
+    EXPECT_TRUE(after == expected) << "the links did not go with their ends:" << Changes(expected, after);
+    EXPECT_EQ(p.Score(), score + p.PairPoints(ends[0], bonus)) << "the ends' points";
+    p.ExpectSounds(sounds, {"SelectColl", "RemoveColl"}, "the ends removed");
+    p.ExpectLabelsAgree("after the linked tiles");
+
+    p.UndoAndExpect(before, "the linked tiles");
+}
+
+// Collection tiles: they pair only with each other, and the board counts as cleared when the
+// last of them goes, ordinary tiles left or not. Undo of a collection pair before the last
+// brings it back; the last one wins the level, which no undo takes back.
+void PlayCollection(Player& p) {
+    const auto collectionLeft = [&] {
+        int left = 0;
+        for (int i = 0; i < p.Layout().itemCount; ++i)
+            if (p.Tile(i).active && p.Tile(i).kind == Layout_t::kCollection) ++left;
+        return left;
+    };
+    ASSERT_GE(collectionLeft(), 2) << "the board has no collection tiles";
+    while (collectionLeft() > 0) {
+        // A collection pair the board offers, or a step of clearing the board to free one.
+        int a = -1, b = -1;
+        for (const std::pair<int, int>& pair : p.Layout().availablePairs) {
+            const int x = pair.first, y = pair.second;
+            if (p.Tile(x).kind != Layout_t::kCollection && p.Tile(y).kind != Layout_t::kCollection) continue;
+            EXPECT_TRUE(p.Tile(x).kind == Layout_t::kCollection && p.Tile(y).kind == Layout_t::kCollection)
+                    << "a collection tile is offered with a tile of another kind";
+            if (!p.Clickable(x) || !p.Clickable(y)) continue;
+            a = x;
+            b = y;
+            break;
+        }
+        if (a < 0) {
+            ASSERT_TRUE(p.TakeTheNextPair()) << "the collection tiles could not be freed";
+            continue;
+        }
+        const bool last = collectionLeft() == 2;
+        const BoardState before = Snapshot(p.Layout());
+        const int score = p.Score();
+        const size_t history = p.Layout().history.size();
+        const size_t sounds = p.Run().sounds.size();
+        const bool bonus = p.Layout().comboBonusActive;
+        ASSERT_TRUE(p.Click(a));
+        ASSERT_TRUE(
+                p.Driver().WaitUntil("the collection tile to be selected", [&] { return p.Layout().selected == a; }));
+        ASSERT_TRUE(p.Click(b));
+        ASSERT_TRUE(p.Driver().WaitUntil("the collection pair to go",
+                                         [&] { return p.Layout().history.size() == history + 1; }));
+        EXPECT_EQ(p.Score(), score + p.PairPoints(a, bonus)) << "a collection pair's points";
+        if (!last) {
+            EXPECT_FALSE(p.Board().boardCleared) << "the board is cleared with collection tiles left";
+            ASSERT_TRUE(p.Settle("the collection pair's removal to end"));
+            p.ExpectLabelsAgree("after a collection pair");
+            p.UndoAndExpect(before, "a collection pair");
+            ASSERT_TRUE(p.ClickPair(a, b));
+            continue;
+        }
+        EXPECT_TRUE(p.Board().boardCleared) << "the board is not cleared when its last collection tile goes";
+        EXPECT_GT(p.Layout().CountNonCollectionTiles(), 0) << "the board had nothing but collection tiles";
+        // The win stands: Undo is not offered, and a click on it changes nothing.
+        ASSERT_TRUE(p.Driver().Pass(2));
+        ASSERT_NE(p.Board().undoButton, nullptr);
+        EXPECT_TRUE(p.Board().undoButton->mDisabled) << "Undo is offered on a won board";
+        const Velm::Point at = p.Board().undoButton->GetAbsPos();
+        const int x = at.x + p.Board().undoButton->mWidth / 2, y = at.y + p.Board().undoButton->mHeight / 2;
+        p.Driver().OnLoop([&] { p.Run().ClickAt(x, y); });
+        ASSERT_TRUE(p.Driver().Pass(10));
+        EXPECT_EQ(collectionLeft(), 0) << "a click on Undo took the won board back";
+        ASSERT_TRUE(p.Driver().WaitUntil("the level to be complete", [&] { return p.Board().levelCompleted; }));
+        p.ExpectSounds(sounds, {"RemoveColl", "LevelComplete"}, "the last collection pair");
+    }
+}
+
+TEST_F(ToolTiles, ChangeGivesEveryMatchingTileTheFace) { Play({"fortress.lay"}, PlayChange); }
+TEST_F(ToolTiles, RemoverTakesEveryMatchingTile) { Play({"classic.lay"}, PlayRemover); }
+TEST_F(ToolTiles, HintTileIsConsumedAndShowsPartners) { Play({"pyramid.lay"}, PlayHint); }
+TEST_F(ToolTiles, LinkedTilesGoWithTheirEnds) { Play({"crab.lay"}, PlayLinked); }
+TEST_F(ToolTiles, BoardIsClearedWithItsLastCollectionTile) { Play({"bridge.lay"}, PlayCollection); }
+
+}  // namespace
