@@ -4,9 +4,11 @@
 
 namespace {
 
+// The board's effect sounds have no description of their own: the "base" description plays
+// each with the wave file of its name, as the play screen's other sounds.
 class EngineSoundPlayer : public BoardSoundPlayer {
 public:
-    int Play(const std::string& name) override { return Sound::PlaySound(name.c_str()); }
+    int Play(const std::string& name) override { return Sound::PlaySoundAs("base", name.c_str()); }
     bool IsPlaying(int handle) override { return handle != 0 && Sound::IsSoundPlaying(handle); }
 };
 

@@ -22,8 +22,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/board/effects/BoardEffectResources.h"
 #include "game/board/effects/EffectChange3One.h"
 #include "game/board/effects/EffectRemover.h"
 #include "game/board/effects/EffectSinus.h"
@@ -34,18 +36,44 @@ namespace {
 
 using namespace tooltest;
 
+// The sounds the board's effects play (the tiles' appearing) on their way to the engine.
+class EffectSoundRecorder : public BoardSoundPlayer {
+public:
+    explicit EffectSoundRecorder(BoardSoundPlayer& engine) : mEngine(engine) {}
+    int Play(const std::string& name) override {
+        const int handle = mEngine.Play(name);
+        played.push_back({name, handle});
+        return handle;
+    }
+    bool IsPlaying(int handle) override { return mEngine.IsPlaying(handle); }
+    std::vector<std::pair<std::string, int>> played;
+
+private:
+    BoardSoundPlayer& mEngine;
+};
+
 class ToolTiles : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!runtest::HaveContent()) GTEST_SKIP() << "no generated content in " << runtest::ContentFolder();
+        SetBoardSoundPlayer(&mEffectSounds);
     }
+    void TearDown() override { SetBoardSoundPlayer(nullptr); }
     void Play(const ShippedBoard& board, const std::function<void(Player&)>& body) {
         const RunResult result = PlayTheBoard(runtest::ContentFolder(), board, body);
         EXPECT_TRUE(result.shipped) << "no level of the simple game plays " << board.layout;
         EXPECT_FALSE(result.timedOut) << "the run hung";
         EXPECT_TRUE(result.completed) << "the player's script did not come to its end";
         EXPECT_EQ(result.exitCode, 0);
+        // The board's tiles came in with their sound, and it played.
+        const auto appear = std::find_if(mEffectSounds.played.begin(), mEffectSounds.played.end(),
+                                         [](const auto& sound) { return sound.first == "collappear"; });
+        ASSERT_NE(appear, mEffectSounds.played.end()) << "the tiles appeared without their sound";
+        EXPECT_NE(appear->second, 0) << "the tiles' appearing sound \"collappear\" did not start";
     }
+
+private:
+    EffectSoundRecorder mEffectSounds{GetBoardSoundPlayer()};
 };
 
 // ---- The tools' pictures --------------------------------------------------------------------
