@@ -2,24 +2,17 @@
 
 #include <algorithm>
 
+#include "game/board/Layout.h"
 #include "tools/mkcontent/TextFiles.h"
 
 namespace mkcontent {
 
 namespace {
 
-// Tile kinds of the layout file (it stores kind + 1). A link is a row of tiles listed one
-// after the other: an end, the links, the other end.
-enum TileKind {
-    kSwapTool = 1,
-    kChangeTool = 2,
-    kFixedFace = 3,
-    kRemoverTool = 4,
-    kHintTile = 5,
-    kCollection = 6,
-    kLinkEnd = 7,
-    kLink = 8,
-};
+// A link is a row of tiles listed one after the other: an end (the board's first linked
+// kind), the links (the kind after it), the other end.
+constexpr int kLinkEnd = Velm::Layout_t::kFirstLinked;
+constexpr int kLink = Velm::Layout_t::kFirstLinked + 1;
 
 // Gives the tile anchored at (layer, row, column) another kind.
 void SetKind(LayoutShape& shape, int layer, int row, int column, int kind) {
@@ -63,10 +56,10 @@ LayoutShape Classic() {
     AddBlock(s, 3, top + 6, left + 10, 2, 2);
     s.tiles.push_back({4, top + 7, left + 11});
     // The last board of the first page, and the largest: every tool helps here.
-    SetKind(s, 0, top + 7, left - 2, kRemoverTool);
-    SetKind(s, 0, top + 7, left + 26, kSwapTool);
-    SetKind(s, 1, top + 2, left + 6, kChangeTool);
-    SetKind(s, 4, top + 7, left + 11, kHintTile);
+    SetKind(s, 0, top + 7, left - 2, Velm::Layout_t::kRemoverTool);
+    SetKind(s, 0, top + 7, left + 26, Velm::Layout_t::kSwapTool);
+    SetKind(s, 1, top + 2, left + 6, Velm::Layout_t::kChangeTool);
+    SetKind(s, 4, top + 7, left + 11, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -100,8 +93,8 @@ LayoutShape Pyramid() {
     AddBlock(s, 2, 6, 16, 4, 2);
     AddBlock(s, 3, 7, 18, 2, 1);
     // The first helpers a player meets: two hint tiles at the top.
-    SetKind(s, 3, 7, 18, kHintTile);
-    SetKind(s, 3, 7, 20, kHintTile);
+    SetKind(s, 3, 7, 18, Velm::Layout_t::kHintTile);
+    SetKind(s, 3, 7, 20, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -147,10 +140,10 @@ LayoutShape Fortress() {
              {"X.......................X", "", "", "", "", "", "", "", "", "", "", "", "X.......................X"});
     AddLayer(s, 2, 8, 16, {"X.X"});
     // Two fixed faces on the keep, a change tool and a hint tile on the towers.
-    SetKind(s, 2, 8, 16, kFixedFace);
-    SetKind(s, 2, 8, 18, kFixedFace);
-    SetKind(s, 2, 2, 7, kChangeTool);
-    SetKind(s, 2, 14, 31, kHintTile);
+    SetKind(s, 2, 8, 16, Velm::Layout_t::kFixedFace);
+    SetKind(s, 2, 8, 18, Velm::Layout_t::kFixedFace);
+    SetKind(s, 2, 2, 7, Velm::Layout_t::kChangeTool);
+    SetKind(s, 2, 14, 31, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -187,8 +180,8 @@ LayoutShape Butterfly() {
                      "X.X.............X.X",
              });
     AddLayer(s, 2, 6, 11, {"X.X.X", "", "X.X.X"});
-    SetKind(s, 2, 6, 11, kSwapTool);
-    SetKind(s, 2, 8, 15, kHintTile);
+    SetKind(s, 2, 6, 11, Velm::Layout_t::kSwapTool);
+    SetKind(s, 2, 8, 15, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -202,10 +195,10 @@ LayoutShape Bridge() {
     AddBlock(s, 1, 3, 27, 3, 6);
     AddBlock(s, 2, 8, 12, 6, 1);
     // Two collection tiles deep under the arch: the board is cleared when they are taken.
-    SetKind(s, 0, 8, 16, kCollection);
-    SetKind(s, 0, 8, 18, kCollection);
-    SetKind(s, 1, 3, 3, kRemoverTool);
-    SetKind(s, 1, 13, 31, kHintTile);
+    SetKind(s, 0, 8, 16, Velm::Layout_t::kCollection);
+    SetKind(s, 0, 8, 18, Velm::Layout_t::kCollection);
+    SetKind(s, 1, 3, 3, Velm::Layout_t::kRemoverTool);
+    SetKind(s, 1, 13, 31, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -239,8 +232,8 @@ LayoutShape Steps() {
 LayoutShape Rivers() {
     LayoutShape s{"rivers.lay", "Rivers", {}, ""};
     AddBlock(s, 0, 2, 6, 14, 7);  // 98
-    SetKind(s, 0, 2, 6, kSwapTool);
-    SetKind(s, 0, 14, 32, kHintTile);
+    SetKind(s, 0, 2, 6, Velm::Layout_t::kSwapTool);
+    SetKind(s, 0, 14, 32, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -288,8 +281,8 @@ LayoutShape ReedIsles() {
         AddBlock(s, 2, at[0] + 2, at[1] + 2, 2, 1);  // 2
     }
     // The adventure's first helpers: a hint tile on each outer isle.
-    SetKind(s, 2, 5, 6, kHintTile);
-    SetKind(s, 2, 5, 30, kHintTile);
+    SetKind(s, 2, 5, 6, Velm::Layout_t::kHintTile);
+    SetKind(s, 2, 5, 30, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -303,8 +296,8 @@ LayoutShape Pavilion() {
     AddBlock(s, 1, 12, 9, 9, 2);   // 18
     AddBlock(s, 2, 13, 12, 6, 1);  // 6
     // A swap tool and a change tool at the ends of the ridge.
-    SetKind(s, 1, 2, 8, kSwapTool);
-    SetKind(s, 1, 2, 26, kChangeTool);
+    SetKind(s, 1, 2, 8, Velm::Layout_t::kSwapTool);
+    SetKind(s, 1, 2, 26, Velm::Layout_t::kChangeTool);
     return s;
 }
 
@@ -315,8 +308,8 @@ LayoutShape Cliffs() {
     AddBlock(s, 1, 6, 4, 9, 4);   // 36
     AddBlock(s, 2, 5, 4, 5, 2);   // 10
     AddBlock(s, 3, 4, 4, 2, 2);   // 4
-    SetKind(s, 3, 4, 4, kRemoverTool);
-    SetKind(s, 3, 6, 6, kHintTile);
+    SetKind(s, 3, 4, 4, Velm::Layout_t::kRemoverTool);
+    SetKind(s, 3, 6, 6, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -327,8 +320,8 @@ LayoutShape TempleSteps() {
     AddBlock(s, 2, 9, 10, 8, 2);   // 16
     AddBlock(s, 3, 12, 12, 6, 1);  // 6
     // Played in logical pairs, where the swap tool and the hint tile act.
-    SetKind(s, 3, 12, 12, kSwapTool);
-    SetKind(s, 3, 12, 22, kHintTile);
+    SetKind(s, 3, 12, 12, Velm::Layout_t::kSwapTool);
+    SetKind(s, 3, 12, 22, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -339,10 +332,10 @@ LayoutShape Summit() {
     for (int r = 0; r < 3; ++r) AddBlock(s, 2, 11 + 2 * r, 19 - (2 + 2 * r), 2 + 2 * r, 1);  // 12
     AddBlock(s, 3, 14, 17, 2, 1);                                                            // 2
     // Two collection tiles at the heart of the mountain, a remover and a hint on its top.
-    SetKind(s, 0, 13, 17, kCollection);
-    SetKind(s, 0, 13, 19, kCollection);
-    SetKind(s, 3, 14, 17, kRemoverTool);
-    SetKind(s, 3, 14, 19, kHintTile);
+    SetKind(s, 0, 13, 17, Velm::Layout_t::kCollection);
+    SetKind(s, 0, 13, 19, Velm::Layout_t::kCollection);
+    SetKind(s, 3, 14, 17, Velm::Layout_t::kRemoverTool);
+    SetKind(s, 3, 14, 19, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -370,8 +363,8 @@ LayoutShape Ring() {
     AddBlock(s, 1, 4, 9, 9, 1);    // 9
     AddBlock(s, 1, 14, 9, 9, 1);   // 9
     // Played in logical pairs, where the swap tool and the hint tile act.
-    SetKind(s, 1, 4, 9, kSwapTool);
-    SetKind(s, 1, 14, 25, kHintTile);
+    SetKind(s, 1, 4, 9, Velm::Layout_t::kSwapTool);
+    SetKind(s, 1, 14, 25, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -389,7 +382,7 @@ LayoutShape Crab() {
     SetKind(s, 3, 9, 16, kLinkEnd);
     SetKind(s, 3, 9, 18, kLink);
     SetKind(s, 3, 9, 20, kLinkEnd);
-    SetKind(s, 0, 2, 4, kHintTile);
+    SetKind(s, 0, 2, 4, Velm::Layout_t::kHintTile);
     return s;
 }
 
@@ -463,8 +456,8 @@ LayoutShape Delta() {
     LayoutShape s{"delta.lay", "Delta", {}, ""};
     const int widths[7] = {6, 10, 14, 16, 14, 10, 6};  // 76
     for (int r = 0; r < 7; ++r) AddBlock(s, 0, 2 + 2 * r, 20 - widths[r], widths[r], 1);
-    SetKind(s, 0, 2, 14, kChangeTool);
-    SetKind(s, 0, 14, 24, kRemoverTool);
+    SetKind(s, 0, 2, 14, Velm::Layout_t::kChangeTool);
+    SetKind(s, 0, 14, 24, Velm::Layout_t::kRemoverTool);
     return s;
 }
 
@@ -472,8 +465,8 @@ LayoutShape Hourglass() {
     LayoutShape s{"hourglass.lay", "Hourglass", {}, ""};
     const int widths[7] = {14, 10, 6, 4, 6, 10, 14};  // 64
     for (int r = 0; r < 7; ++r) AddBlock(s, 0, 2 + 2 * r, 20 - widths[r], widths[r], 1);
-    SetKind(s, 0, 2, 6, kRemoverTool);
-    SetKind(s, 0, 14, 32, kHintTile);
+    SetKind(s, 0, 2, 6, Velm::Layout_t::kRemoverTool);
+    SetKind(s, 0, 14, 32, Velm::Layout_t::kHintTile);
     return s;
 }
 

@@ -352,18 +352,11 @@ namespace {
 
 // An application that gets stuck on that lock as soon as the report begins, before anything
 // is gathered, and arms no alarm of its own.
-class StuckAtOnceHost : public Velm::CrashHost {
+class StuckAtOnceHost : public StuckClipboardHost {
 public:
     void PrepareForCrashReport() override { std::lock_guard<std::mutex> lock(gLeftHeld); }
     std::string GetProgramInfoText() override { return std::string(); }
     void CopyToClipboard(const std::string&) override {}
-    bool SaveDemoForCrash(std::string*) override { return false; }
-    std::string GetCrashReportFile() override { return std::string(); }
-    void EndDemoForCrash() override {}
-    void AddCrashReportFields(std::map<std::string, std::string>&) override {}
-    std::string GetCompanyFolderName() override { return "CrashTestCompany"; }
-    std::string GetProductName() override { return "CrashTestProduct"; }
-    std::string GetProductVersion() override { return "1"; }
 };
 
 }  // namespace
