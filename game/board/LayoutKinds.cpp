@@ -2,14 +2,15 @@
 
 #include <vector>
 
+#include "game/board/Layout.h"
+
 namespace Velm {
 
 namespace {
 
-constexpr int kFixedFaceKind = 3;
-constexpr int kCollectionKind = 6;
-constexpr int kLinkEndKind = 7;
-constexpr int kLinkKind = 8;
+// The ends of a link and the links between them.
+constexpr int kLinkEndKind = Layout_t::kFirstLinked;
+constexpr int kLinkKind = Layout_t::kFirstLinked + 1;
 
 }  // namespace
 
@@ -37,7 +38,7 @@ std::string DescribeLayoutKinds(const LayoutFileData& data) {
 
 std::string CheckLayoutKinds(const LayoutFileData& data) {
     std::map<int, int> counts = CountLayoutKinds(data);
-    for (int kind : {0, kFixedFaceKind, kCollectionKind}) {
+    for (int kind : {Layout_t::kOrdinary, Layout_t::kFixedFace, Layout_t::kCollection}) {
         if (counts[kind] % 2 != 0)
             return "an odd number of " + LayoutKindName(kind) + " tiles (" + std::to_string(counts[kind]) + ")";
     }

@@ -281,6 +281,15 @@ namespace {
 // A lock the faulting program left held: another thread keeps it for ever.
 std::mutex gLeftHeld;
 
+// Starts that thread and returns once it holds the lock.
+void HoldTheLockForEver() {
+    std::thread([] {
+        gLeftHeld.lock();
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }).detach();
+    while (gLeftHeld.try_lock()) gLeftHeld.unlock();
+}
+
 // The report's time while it waits on that lock, counted from when it gets there.
 constexpr unsigned kStuckSeconds = 1;
 
@@ -321,11 +330,7 @@ TEST(CrashCatcherDeathTest, AReportStuckOnALockWritesWhatItHadGathered) {
                 plat::SetFaultReportSeconds(600);
                 static StuckClipboardHost host;
                 Velm::CrashCatcher::SetHost(&host);
-                std::thread([] {
-                    gLeftHeld.lock();
-                    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-                }).detach();
-                while (gLeftHeld.try_lock()) gLeftHeld.unlock();
+                HoldTheLockForEver();
                 CrashByNullWrite();
             },
             testing::KilledBySignal(SIGSEGV),
@@ -373,11 +378,7 @@ TEST(CrashCatcherDeathTest, AReportStuckAtItsStartEndsAfterItsTimeFromTheFault) 
                 plat::SetFaultReportSeconds(kStuckSeconds);
                 static StuckAtOnceHost host;
                 Velm::CrashCatcher::SetHost(&host);
-                std::thread([] {
-                    gLeftHeld.lock();
-                    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-                }).detach();
-                while (gLeftHeld.try_lock()) gLeftHeld.unlock();
+                HoldTheLockForEver();
                 CrashByNullWrite();
             },
             testing::KilledBySignal(SIGSEGV),
