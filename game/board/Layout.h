@@ -155,9 +155,13 @@ public:
     bool FacesMatch(int faceA, int faceB) { return TilesMatch(faceA, faceB, true); }
     // Match and both tiles free. Kinds and activity are the caller's business.
     virtual bool CanRemovePair(int a, int b);
-    // Rebuilds availablePairs: active free matching pairs of two ordinary or two
-    // collection tiles, shuffled.
+    // Rebuilds availablePairs: active free matching pairs of two tiles of one kind that
+    // goes in pairs (IsPairKind), shuffled.
     virtual void FindAvailablePairs();
+    // Kinds a player removes two of one kind at a time, which the available pairs
+    // offer: ordinary tiles, fixed faces, collection tiles and the ends of a link
+    // (its links go with the ends, never as a pair of their own).
+    static bool IsPairKind(int kind);
     // With collection tiles in the layout: none of them left; otherwise no
     // ordinary tile left.
     virtual bool IsCleared();

@@ -101,6 +101,11 @@ bool Layout_t::CanRemovePair(int a, int b) {
     return TilesMatch(a, b, false) && IsFreeUsual(a) && IsFreeUsual(b);
 }
 
+bool Layout_t::IsPairKind(int kind) {
+    const bool linkEnd = kind >= kFirstLinked && (kind - kFirstLinked) % 2 == 0;
+    return kind == kOrdinary || kind == kFixedFace || kind == kCollection || linkEnd;
+}
+
 void Layout_t::FindAvailablePairs() {
     hintCursor = -1;
     availablePairs.clear();
@@ -110,7 +115,7 @@ void Layout_t::FindAvailablePairs() {
     int count = 0;
     for (int i = 0; i < itemCount; ++i) {
         const LayoutCell_t& cell = Cell(i);
-        if (cell.active && (cell.kind == kOrdinary || cell.kind == kCollection) && IsFreeUsual(i)) {
+        if (cell.active && IsPairKind(cell.kind) && IsFreeUsual(i)) {
             candidates[count++] = i;
         }
     }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +160,10 @@ TEST(LayoutRules, AvailablePairs) {
             {"tool tiles are never available", {{0, 0, 0, 1}, {0, 0, 4, 1}}, {}, {}},
             {"collection pairs only with collection",
              {{0, 0, 0, 6}, {0, 0, 4, 6}, {0, 4, 0}, {0, 4, 2}, {0, 4, 4}}, {0, 0, 3, 8, 9}, {{0, 1}}},
+            {"fixed faces pair only with each other", {{0, 0, 0, 3}, {0, 0, 4, 3}, {0, 0, 8}}, {0, 0, 49}, {{0, 1}}},
+            {"a link's free ends pair, its links never",
+             {{0, 0, 0, 7}, {0, 0, 2, 8}, {0, 0, 4, 7}, {0, 4, 0, 8}, {0, 4, 4, 8}, {0, 8, 0}},
+             {51, 52, 51, 52, 52, 51}, {{0, 2}}},
             {"an inactive tile is not available", {{0, 0, 0}, {0, 0, 4}, {0, 0, 8}}, {5, 5, 5}, {{0, 2}}, 1},
     };
     // clang-format on
@@ -173,6 +179,91 @@ TEST(LayoutRules, AvailablePairs) {
         for (const std::pair<int, int>& p : pairs) EXPECT_LT(p.first, p.second);
         std::sort(pairs.begin(), pairs.end());
         EXPECT_EQ(pairs, c.pairs);
+    }
+}
+
+// The shipped boards that hold a pair of special tiles, played in the usual game: the two
+// fixed faces (stars) on the fortress's keep and the two ends of the crab's link (padlocks),
+// both free from the start. On every seeded deal the board offers that pair from the first
+// move on, through a game that takes every other pair it offers, and at the end, when no
+// other pair is left, it offers that pair alone; taking it (with the link) leaves the board
+// cleared or with pairs again.
+TEST(LayoutRules, FreeStarsAndPadlocksOfTheShippedBoardsAreOffered) {
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    // The faces of linked tiles, as the shipped sets have them: the ends (type 7), the links (8).
+    for (int type : {7, 8}) {
+        sets.sets[0].groups.emplace_back();
+        sets.sets[0].groups.back().type = type;
+    }
+    const struct {
+        const char* layout;
+        int kind;
+    } kBoards[] = {{"fortress.lay", Layout_t::kFixedFace}, {"crab.lay", Layout_t::kFirstLinked}};
+    for (const auto& shipped : kBoards) {
+        SCOPED_TRACE(shipped.layout);
+        std::ifstream in(std::string(VELM_CONTENT_DIR) + "/layouts/" + shipped.layout, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto board = std::make_unique<Layout_t>();
+        Layout_t& layout = *board;
+        layout.SetTileSets(&sets);
+        layout.Init();
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            ASSERT_TRUE(layout.LoadFromText(text, shipped.layout)) << layout.GetLoadError();
+            plat::CrtSrand(seed);
+            layout.Deal(true);
+            std::vector<int> special;
+            for (int i = 0; i < layout.itemCount; ++i)
+                if (layout.Cell(i).kind == shipped.kind) special.push_back(i);
+            ASSERT_EQ(special.size(), 2u);
+            const std::pair<int, int> pair(special[0], special[1]);
+            ASSERT_TRUE(layout.IsTileFree(pair.first) && layout.IsTileFree(pair.second));
+            auto offered = [&] {
+                const std::vector<std::pair<int, int>>& pairs = layout.availablePairs;
+                return std::find(pairs.begin(), pairs.end(), pair) != pairs.end();
+            };
+            int moves = 0;
+            for (;; ++moves) {
+                ASSERT_TRUE(offered()) << "the free pair is not offered after " << moves << " moves";
+                // Tools and hint tiles go as they come free.
+                int tool = -1;
+                for (int i = 0; i < layout.itemCount && tool < 0; ++i) {
+                    const int kind = layout.Cell(i).kind;
+                    if (layout.Cell(i).active && !Layout_t::IsPairKind(kind) && kind < Layout_t::kFirstLinked &&
+                        layout.IsTileFree(i))
+                        tool = i;
+                }
+                if (tool >= 0) {
+                    layout.RemoveTile(tool, 0, true, true);
+                    layout.FindAvailablePairs();
+                    continue;
+                }
+                // The deal's next pair that can go, else any other pair offered.
+                std::pair<int, int> next(-1, -1);
+                for (const std::pair<int, int>& p : layout.GetDealtPairs()) {
+                    if (layout.Cell(p.first).active && layout.Cell(p.second).active &&
+                        layout.CanRemovePair(p.first, p.second)) {
+                        next = p;
+                        break;
+                    }
+                }
+                for (const std::pair<int, int>& p : layout.availablePairs)
+                    if (next.first < 0 && p != pair) next = p;
+                if (next.first < 0) break;
+                layout.selected = next.first;
+                layout.hovered = next.second;
+                layout.RemoveSelectedPair();
+            }
+            EXPECT_GE(moves, 10) << "the game ended early";
+            EXPECT_EQ(layout.availablePairs, (std::vector<std::pair<int, int>>{pair}));
+            layout.selected = pair.first;
+            layout.hovered = pair.second;
+            layout.RemoveSelectedPair();
+            EXPECT_FALSE(layout.Cell(pair.first).active || layout.Cell(pair.second).active);
+            EXPECT_TRUE(layout.IsCleared() || !layout.availablePairs.empty()) << "no move after the pair";
+        }
     }
 }
 

@@ -317,11 +317,12 @@ public:
         return Settle("the pair's removal to end");
     }
 
-    // Takes the first pair the board offers whose tiles can be clicked; false with none.
-    bool TakeAPair(int* first = nullptr, int* second = nullptr) {
+    // Takes the first pair the board offers whose tiles can be clicked, none of them of the
+    // kind `spare`; false with none.
+    bool TakeAPair(int* first = nullptr, int* second = nullptr, int spare = -1) {
         for (const std::pair<int, int>& pair : Layout().availablePairs) {
             const int a = pair.first, b = pair.second;
-            if (!Clickable(a) || !Clickable(b)) continue;
+            if (Tile(a).kind == spare || Tile(b).kind == spare || !Clickable(a) || !Clickable(b)) continue;
             if (first != nullptr) *first = a;
             if (second != nullptr) *second = b;
             return ClickPair(a, b);
@@ -333,9 +334,9 @@ public:
     // One step of clearing the board towards buried tiles. Tool tiles are taken off as they
     // come free (a hint tile used; a tool used on two tiles of one face, which changes no face,
     // or the remover on any tile), then the next pair of the deal's order (taken in turn, its
-    // pairs clear the board once the tools are gone), else any pair offered. False when nothing
-    // can be taken.
-    bool TakeTheNextPair() {
+    // pairs clear the board once the tools are gone), else any pair offered that holds no tile
+    // of the kind `spare`. False when nothing can be taken.
+    bool TakeTheNextPair(int spare = -1) {
         Layout_t& layout = Layout();
         const size_t history = layout.history.size();
         for (int kind : {Layout_t::kHintTile, Layout_t::kRemoverTool, Layout_t::kSwapTool, Layout_t::kChangeTool}) {
@@ -367,7 +368,7 @@ public:
                 Clickable(b))
                 return ClickPair(a, b);
         }
-        return TakeAPair();
+        return TakeAPair(nullptr, nullptr, spare);
     }
 
     // What Undo takes back for the last move: the class value of every tile of its records

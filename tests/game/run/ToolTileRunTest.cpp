@@ -498,6 +498,80 @@ void PlayCollection(Player& p) {
     }
 }
 
+// Stars (fixed faces) or padlocks (the ends of a link) left for last: the player takes every
+// other pair, and the tools as they come free, but never that pair. The board offers it all
+// along; when no other pair is left it is the one move: "Moves available" counts it, no "No
+// more moves" comes, and Hint shows it. Taking it (the padlocks with their chain) brings the
+// moves back, or clears the board.
+void PlaySpecialPairLast(Player& p, int kind) {
+    std::vector<int> special;
+    for (int i = 0; i < p.Layout().itemCount; ++i)
+        if (p.Tile(i).kind == kind) special.push_back(i);
+    ASSERT_EQ(special.size(), 2u) << "the board has no pair of tiles of kind " << kind;
+    const auto isThePair = [&](const std::pair<int, int>& pair) {
+        return std::minmax(pair.first, pair.second) == std::minmax(special[0], special[1]);
+    };
+    const auto offered = [&] {
+        const auto& pairs = p.Layout().availablePairs;
+        return std::any_of(pairs.begin(), pairs.end(), isThePair);
+    };
+    const auto somethingElseToTake = [&] {
+        for (const std::pair<int, int>& pair : p.Layout().availablePairs)
+            if (!isThePair(pair) && p.Clickable(pair.first) && p.Clickable(pair.second)) return true;
+        for (int tool : {Layout_t::kHintTile, Layout_t::kRemoverTool, Layout_t::kSwapTool, Layout_t::kChangeTool})
+            if (FreeToolTile(p, tool) >= 0) return true;
+        return false;
+    };
+    const auto expectNoNoMoves = [&](const std::string& when) {
+        for (const ToolRun::PlayedSound& sound : p.Run().sounds) EXPECT_NE(sound.name, "nomoremoves") << when;
+        EXPECT_EQ(p.Run().GetDialog(Velm::BoardDialogId::kNoMoves), nullptr) << when;
+    };
+
+    int moves = 0;
+    while (somethingElseToTake()) {
+        ASSERT_TRUE(offered()) << "the free pair is not offered after " << moves << " moves";
+        ASSERT_TRUE(p.TakeTheNextPair(kind));
+        ++moves;
+    }
+    EXPECT_GE(moves, 10) << "the game ended early";
+    ASSERT_TRUE(p.Driver().Pass(5));
+    ASSERT_EQ(p.Layout().availablePairs.size(), 1u);
+    EXPECT_TRUE(offered());
+    expectNoNoMoves("with only the pair left");
+    p.ExpectLabelsAgree("with only the pair left");
+
+    const size_t sounds = p.Run().sounds.size();
+    ASSERT_TRUE(p.Press(BoardWidjet_t::kHint, "Hint"));
+    ASSERT_TRUE(p.Driver().WaitUntil("the hint's markers", [&] { return p.Board().listD.Count() > 0; }));
+    p.ExpectSounds(sounds, {"Hint"}, "Hint pressed");
+    std::set<std::pair<int, int>> marked, expected;
+    for (int i = 0; i < p.Board().listD.Count(); ++i) {
+        auto* marker = dynamic_cast<HintEffect*>(p.Board().listD.At(i));
+        ASSERT_NE(marker, nullptr);
+        marked.insert({static_cast<int>(marker->anims[0].x), static_cast<int>(marker->anims[0].y)});
+    }
+    for (int tile : special)
+        expected.insert({static_cast<int>(p.Tile(tile).x + 5), static_cast<int>(p.Tile(tile).y - 5)});
+    EXPECT_EQ(marked, expected) << "Hint does not show the pair";
+
+    ASSERT_TRUE(p.ClickPair(special[0], special[1]));
+    for (int i = 0; i < p.Layout().itemCount; ++i) {
+        const bool goes = p.Tile(i).kind == kind || (kind >= Layout_t::kFirstLinked && p.Tile(i).kind == kind + 1);
+        if (goes) {
+            EXPECT_FALSE(p.Tile(i).active) << "tile " << i << " of kind " << p.Tile(i).kind << " stays";
+        }
+    }
+    EXPECT_TRUE(p.Board().boardCleared || !p.Layout().availablePairs.empty()) << "no move after the pair";
+    expectNoNoMoves("after the pair");
+}
+
+TEST_F(ToolTiles, StarsLeftForLastAreStillAMove) {
+    Play({"fortress.lay"}, [](Player& p) { PlaySpecialPairLast(p, Layout_t::kFixedFace); });
+}
+TEST_F(ToolTiles, PadlocksLeftForLastAreStillAMove) {
+    Play({"crab.lay"}, [](Player& p) { PlaySpecialPairLast(p, Layout_t::kFirstLinked); });
+}
+
 TEST_F(ToolTiles, ChangeGivesEveryMatchingTileTheFace) { Play({"fortress.lay"}, PlayChange); }
 TEST_F(ToolTiles, RemoverTakesEveryMatchingTile) { Play({"classic.lay"}, PlayRemover); }
 TEST_F(ToolTiles, HintTileIsConsumedAndShowsPartners) { Play({"pyramid.lay"}, PlayHint); }
