@@ -196,9 +196,13 @@ public:
     bool CollectFreeOrdinaryTiles(std::vector<int>& list) const;
     // On the top layer, or not all four cells above occupied.
     bool IsUncovered(int tile) const;
-    // Starts the shuffle animation; the faces are dealt again at its middle frame.
-    // Nothing while an operation is pending.
+    // Starts the shuffle animation; the faces are dealt again at its middle frame,
+    // as a move of the history (DealAsAMove). Nothing while an operation is pending.
     void StartShuffle();
+    // Deals the faces again (Deal(true)) and records every tile whose face changed
+    // (its face before, action kDealt) as one move in currentMove and the history,
+    // so that Undo gives the faces of before back. No move when no face changed.
+    void DealAsAMove();
     // Starts the animation that gives the tiles of odd face classes new faces in
     // pairs; false when the classes are all even or nothing was started.
     bool StartRebalance();

@@ -51,7 +51,8 @@ struct LayoutMove_t {
         kRemoved = 0,      // removed, or its face changed
         kRemovedLink = 1,  // removed as a link between two linked tiles
         kMoved = 2,        // moved to another cell
-        kHintUsed = 3      // a hint tile consumed by a click
+        kHintUsed = 3,     // a hint tile consumed by a click
+        kDealt = 4         // its face dealt again by a shuffle
     };
     int tile = -1;
     int face = 0;  // the face before the move

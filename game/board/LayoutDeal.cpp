@@ -527,6 +527,24 @@ void Layout_t::ReshufflePairs() {
     FindAvailablePairs();
 }
 
+void Layout_t::DealAsAMove() {
+    std::vector<int> facesBefore(static_cast<size_t>(itemCount));
+    for (int i = 0; i < itemCount; ++i) facesBefore[static_cast<size_t>(i)] = Cell(i).face;
+    Deal(true);
+    currentMove.clear();
+    for (int i = 0; i < itemCount; ++i) {
+        const int before = facesBefore[static_cast<size_t>(i)];
+        if (Cell(i).face == before) continue;
+        LayoutMove_t record;
+        record.tile = i;
+        record.face = before;
+        record.action = LayoutMove_t::kDealt;
+        currentMove.push_back(record);
+    }
+    // A deal that changed no face (a refused one) leaves nothing to take back.
+    if (!currentMove.empty()) history.push_back(currentMove);
+}
+
 void Layout_t::AdvanceShuffle() {
     if (shuffleMode == kShuffleNone && shuffleAnims.empty()) return;
     const bool changesFaces = shuffleMode != kShuffleNone;
@@ -538,7 +556,7 @@ void Layout_t::AdvanceShuffle() {
             cell.shuffleAnim->GetFrameIndex() == cell.shuffleAnim->GetFrameCount() / 2) {
             shuffleMidpointDone = true;
             if (shuffleMode == kShuffleDeal)
-                Deal(true);
+                DealAsAMove();
             else if (shuffleMode == kShuffleRebalance)
                 ReshufflePairs();
             Listener().OnShuffleFacesChanged();

@@ -456,9 +456,10 @@ void BoardWidjet_t::ChargeUndo() {
         if (move < mMovePoints.size()) sum = mMovePoints[move];
         mMovePoints.resize(std::min(mMovePoints.size(), move));
     } else {
-        // The class value of every tile record; gold and higher classes cost nothing.
+        // The class value of every tile record; gold and higher classes cost nothing, and
+        // so do the faces a shuffle dealt, which earned nothing.
         for (const LayoutMove_t& move : layout->currentMove) {
-            if (move.tile < 0 || move.tile >= Layout_t::kMaxTiles) continue;
+            if (move.tile < 0 || move.tile >= Layout_t::kMaxTiles || move.action == LayoutMove_t::kDealt) continue;
             const LayoutCell_t& tile = layout->Cell(move.tile);
             if (tile.group == nullptr) continue;
             if (tile.group->GetGroupNumber() >= 0 && tile.group->GetGroupNumber() <= 2) sum += ClassValue(&tile);

@@ -285,6 +285,89 @@ TEST(LayoutUndo, MovedTilesGoBackToTheirCells) {
     EXPECT_FLOAT_EQ(SpriteOf(layout, 0)->cx, 14.0f + 29.0f);
 }
 
+// The matching classes of the active ordinary tiles that hold an odd number of tiles, as
+// "face n: k tiles; "; empty when every class is even.
+std::string OddClasses(Layout_t& layout) {
+    std::vector<std::pair<int, int>> classes;  // a face of the class, its tile count
+    for (int i = 0; i < layout.itemCount; ++i) {
+        const Velm::LayoutCell_t& cell = layout.Cell(i);
+        if (!cell.active || cell.kind != Layout_t::kOrdinary) continue;
+        auto found = std::find_if(classes.begin(), classes.end(),
+                                  [&](const std::pair<int, int>& c) { return layout.FacesMatch(c.first, cell.face); });
+        if (found == classes.end())
+            classes.emplace_back(cell.face, 1);
+        else
+            ++found->second;
+    }
+    std::string odd;
+    for (const auto& [face, count] : classes) {
+        if (count % 2 != 0) odd += "face " + std::to_string(face) + ": " + std::to_string(count) + " tiles; ";
+    }
+    return odd;
+}
+
+// A shuffle is a move of its own: after the change tool and a shuffle, the first Undo gives
+// back the faces of before the shuffle and the second those of before the change, with the
+// tool tile; every matching class stays even throughout. The shuffle's move records the
+// tiles whose faces it changed, each with its face of before.
+TEST(LayoutUndo, AShuffleIsUndoneBeforeTheMoveBeforeIt) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Board b(UndoBoard());
+        Layout_t& layout = *b.layout;
+        plat::CrtSrand(seed);
+        layout.Deal(true);
+        ASSERT_EQ(OddClasses(layout), "");
+        int tool = -1;
+        for (int i = 0; i < layout.itemCount && tool < 0; ++i)
+            if (layout.Cell(i).kind == Layout_t::kChangeTool && layout.IsTileFree(i)) tool = i;
+        ASSERT_GE(tool, 0);
+        // Two ordinary tiles the mouse reaches whose faces do not match.
+        std::vector<int> reachable;
+        for (int i = 0; i < layout.itemCount; ++i)
+            if (layout.Cell(i).kind == Layout_t::kOrdinary && PointOn(layout, i).first >= 0) reachable.push_back(i);
+        int source = -1, target = -1;
+        for (int x : reachable)
+            for (int y : reachable)
+                if (source < 0 && !layout.TilesMatch(x, y, false)) {
+                    source = x;
+                    target = y;
+                }
+        ASSERT_GE(source, 0);
+        const BoardState beforeTool = Snapshot(layout);
+
+        b.Click(tool);
+        b.Click(source);
+        b.Click(target);
+        ASSERT_EQ(layout.history.size(), 1u);
+        ASSERT_EQ(layout.Cell(target).face, layout.Cell(source).face);
+        EXPECT_EQ(OddClasses(layout), "") << "after the change";
+        const BoardState afterTool = Snapshot(layout);
+
+        layout.StartShuffle();
+        for (int tick = 0; tick < 100 && layout.shuffleMode != Layout_t::kShuffleNone; ++tick) layout.Update();
+        ASSERT_EQ(layout.shuffleMode, Layout_t::kShuffleNone);
+        EXPECT_EQ(layout.history.size(), 2u) << "the shuffle is not a move of the history";
+        EXPECT_EQ(OddClasses(layout), "") << "after the shuffle";
+        ASSERT_FALSE(layout.history.back().empty());
+        for (const Velm::LayoutMove_t& record : layout.history.back()) {
+            EXPECT_EQ(record.action, Velm::LayoutMove_t::kDealt);
+            EXPECT_EQ(record.face, afterTool.tiles[static_cast<size_t>(record.tile)].face) << "tile " << record.tile;
+            EXPECT_NE(record.face, layout.Cell(record.tile).face) << "tile " << record.tile;
+        }
+
+        const size_t dealt = layout.history.back().size();
+        ASSERT_TRUE(layout.Undo());
+        EXPECT_EQ(layout.currentMove.size(), dealt);
+        ExpectSameBoard(Snapshot(layout), afterTool);
+        EXPECT_EQ(OddClasses(layout), "") << "after undoing the shuffle";
+        ASSERT_TRUE(layout.Undo());
+        ExpectSameBoard(Snapshot(layout), beforeTool);
+        EXPECT_EQ(OddClasses(layout), "") << "after undoing the change";
+        EXPECT_TRUE(layout.history.empty());
+    }
+}
+
 TEST(LayoutUndo, LoadEndsWhatTheLastBoardLeftRunning) {
     const std::vector<TileLine> tiles = {{0, 0, 0}, {0, 0, 4}, {0, 0, 8}, {0, 4, 0, 1}};
     Board b(tiles);

@@ -572,7 +572,85 @@ TEST_F(ToolTiles, PadlocksLeftForLastAreStillAMove) {
     Play({"crab.lay"}, [](Player& p) { PlaySpecialPairLast(p, Layout_t::kFirstLinked); });
 }
 
+// A face class with an odd number of tiles, for a failure message; empty when every matching
+// class of the ordinary tiles on the board is even.
+std::string OddClasses(Player& p) {
+    std::vector<std::pair<int, int>> classes;  // a face of the class, its tile count
+    for (int i = 0; i < p.Layout().itemCount; ++i) {
+        const LayoutCell_t& cell = p.Tile(i);
+        if (!cell.active || cell.kind != Layout_t::kOrdinary) continue;
+        auto found = std::find_if(classes.begin(), classes.end(), [&](const std::pair<int, int>& c) {
+            return p.Layout().FacesMatch(c.first, cell.face);
+        });
+        if (found == classes.end())
+            classes.emplace_back(cell.face, 1);
+        else
+            ++found->second;
+    }
+    std::string odd;
+    for (const auto& [face, count] : classes)
+        if (count % 2 != 0) odd += " face " + std::to_string(face) + ": " + std::to_string(count) + " tiles;";
+    return odd;
+}
+
+// The change tool, then Shuffle, then Undo twice: the shuffle is a move of its own. The first
+// Undo gives back the faces of before the shuffle, at no cost (the shuffle earned nothing);
+// the second those of before the change, with the tool tile, at the change's cost. Every face
+// class holds an even number of tiles throughout.
+void PlayChangeThenShuffle(Player& p) {
+    TakeAPairFirst(p);
+    const int tool = FreeToolTile(p, Layout_t::kChangeTool);
+    ASSERT_GE(tool, 0) << "the board has no free change tool tile";
+    int source = -1, target = -1;
+    ASSERT_TRUE(TwoTargets(p, &source, &target, true)) << "no two tiles of different faces to change";
+    EXPECT_EQ(OddClasses(p), "") << "as dealt";
+    const BoardState beforeTool = Snapshot(p.Layout());
+    const size_t history = p.Layout().history.size();
+
+    ASSERT_TRUE(TakeTheTool(p, tool, Layout_t::kToolChange));
+    ASSERT_TRUE(p.Click(source));
+    ASSERT_TRUE(p.Driver().WaitUntil("the face to change to be chosen", [&] { return p.Layout().selected == source; }));
+    ASSERT_TRUE(p.Click(target));
+    ASSERT_TRUE(p.Driver().WaitUntil("the change", [&] { return !p.Tile(tool).active; }));
+    ASSERT_TRUE(p.Settle("the change's flashes to end"));
+    ASSERT_EQ(p.Layout().history.size(), history + 1);
+    EXPECT_EQ(OddClasses(p), "") << "after the change";
+    const BoardState afterTool = Snapshot(p.Layout());
+
+    const size_t sounds = p.Run().sounds.size();
+    ASSERT_TRUE(p.Press(BoardWidjet_t::kShuffle, "Shuffle"));
+    ASSERT_TRUE(p.Driver().WaitUntil("the shuffle to start",
+                                     [&] { return p.Layout().shuffleMode == Layout_t::kShuffleDeal; }));
+    ASSERT_TRUE(p.Driver().WaitUntil("the shuffle to end", [&] {
+        return p.Layout().shuffleMode == Layout_t::kShuffleNone && p.Layout().shuffleAnims.empty();
+    }));
+    ASSERT_TRUE(p.Settle("the shuffle to settle"));
+    p.ExpectSounds(sounds, {"Shuffle"}, "Shuffle pressed");
+    const BoardState afterShuffle = Snapshot(p.Layout());
+    EXPECT_FALSE(afterShuffle == afterTool) << "the shuffle changed no face";
+    EXPECT_EQ(p.Layout().history.size(), history + 2) << "the shuffle is not a move of the history";
+    EXPECT_EQ(OddClasses(p), "") << "after the shuffle";
+    p.ExpectLabelsAgree("after the shuffle");
+
+    const int score = p.Score();
+    const size_t moves = p.Layout().history.size();
+    ASSERT_TRUE(p.Press(BoardWidjet_t::kUndo, "Undo"));
+    ASSERT_TRUE(
+            p.Driver().WaitUntil("the undo after the shuffle", [&] { return p.Layout().history.size() == moves - 1; }));
+    ASSERT_TRUE(p.Settle("the undo to settle"));
+    EXPECT_TRUE(Snapshot(p.Layout()) == afterTool) << "undo of the shuffle did not give back the faces of before it:"
+                                                   << Changes(afterTool, Snapshot(p.Layout()));
+    EXPECT_EQ(OddClasses(p), "") << "after undoing the shuffle";
+    EXPECT_EQ(p.Score(), score) << "undoing the shuffle cost points";
+    p.ExpectLabelsAgree("after undoing the shuffle");
+
+    ASSERT_EQ(p.Layout().history.size(), history + 1);
+    p.UndoAndExpect(beforeTool, "the change");
+    EXPECT_EQ(OddClasses(p), "") << "after undoing the change";
+}
+
 TEST_F(ToolTiles, ChangeGivesEveryMatchingTileTheFace) { Play({"fortress.lay"}, PlayChange); }
+TEST_F(ToolTiles, ShuffleAfterAChangeIsUndoneOnItsOwn) { Play({"fortress.lay"}, PlayChangeThenShuffle); }
 TEST_F(ToolTiles, RemoverTakesEveryMatchingTile) { Play({"classic.lay"}, PlayRemover); }
 TEST_F(ToolTiles, HintTileIsConsumedAndShowsPartners) { Play({"pyramid.lay"}, PlayHint); }
 TEST_F(ToolTiles, LinkedTilesGoWithTheirEnds) { Play({"crab.lay"}, PlayLinked); }
