@@ -37,8 +37,7 @@ void FindUncoveredPairs(Layout_t& layout, const std::function<bool(int, int)>& e
     int count = 0;
     for (int i = 0; i < layout.itemCount; ++i) {
         const LayoutCell_t& cell = layout.Cell(i);
-        if (cell.active && (cell.kind == Layout_t::kOrdinary || cell.kind == Layout_t::kCollection) &&
-            layout.IsFreeFromAbove(i)) {
+        if (cell.active && Layout_t::IsPairKind(cell.kind) && layout.IsFreeFromAbove(i)) {
             candidates[count++] = i;
         }
     }

@@ -147,6 +147,15 @@ TEST(MemoryMode, PairsCountHiddenFacesOfUncoveredTiles) {
     EXPECT_EQ(row.Events(), "invalid select(1) ->used");
 }
 
+TEST(MemoryMode, PairsTakeFixedFacesAndLinkEndsEachWithItsOwnKind) {
+    // Two stars (kind 3, face 49), two padlocks (kind 7) with a link (kind 8) between them,
+    // and an ordinary tile of the stars' face.
+    ModeBoard<LayoutMemory_t> board;
+    board.Load({At(0, 0, 0, 3), At(2, 0, 0, 3), At(4, 0, 0, 7), At(5, 0, 0, 8), At(6, 0, 0, 7), At(8, 0)},
+               {49, 49, 51, 52, 51, 49});
+    EXPECT_EQ(board.Pairs(), "0-1 2-4");
+}
+
 TEST(MemoryMode, DrawsFaceDownExceptTheTurnedUpTiles) {
     MemoryBoard board;
     boardtest::NameSprites(*board.layout);
