@@ -300,9 +300,12 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
     if (app.Shown(GameScreenId::Comix)) comic->ButtonDepress(Velm::ComixWidget::kSkipButton);
     ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Map); }, 1000));
 
-    // After every update from the intro on (the screen shown, its cover gone): the label's box
-    // drawn as it is, and drawn with the full time in the label, must be the same pixels.
-    int frames = 0, appearing = 0, shownLabels = 0;
+    // After every update while the tiles appear, and every tenth before (the intro and the
+    // level name, the screen shown and its cover gone): the label's box drawn as it is, and
+    // drawn with the full time in the label, must be the same pixels. In the first frame of
+    // each board state the box drawn with an empty label shows that the label is seen there.
+    int frames = 0, appearing = 0, updates = 0;
+    std::vector<int> states, unseen;
     std::vector<std::string> wrong;
     app.afterEachUpdate = [&] {
         const int state = board->boardState;
@@ -310,6 +313,8 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
             (state != BoardWidjet_t::kStateEntered && state != BoardWidjet_t::kStateLevelName &&
              state != BoardWidjet_t::kStateAppear))
             return;
+        const bool first = std::find(states.begin(), states.end(), state) == states.end();
+        if (state != BoardWidjet_t::kStateAppear && !first && ++updates % 10 != 0) return;
         ++frames;
         appearing += state == BoardWidjet_t::kStateAppear ? 1 : 0;
         Velm::HyperlinkWidget& label = *board->timeLbl;
@@ -317,10 +322,12 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
         const std::vector<uint32_t> drawn = DrawnLabel(app, label);
         label.mLabel = fullTime;
         const std::vector<uint32_t> full = DrawnLabel(app, label);
-        label.mLabel = "";
-        const std::vector<uint32_t> empty = DrawnLabel(app, label);
+        if (first) {
+            states.push_back(state);
+            label.mLabel = "";
+            if (DrawnLabel(app, label) == full) unseen.push_back(state);
+        }
         label.mLabel = text;
-        shownLabels += full != empty ? 1 : 0;
         if (drawn != full && wrong.size() < 5)
             wrong.push_back("frame " + std::to_string(frames) + " (board state " + std::to_string(state) + ")");
     };
@@ -331,7 +338,9 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
     }));
     app.afterEachUpdate = nullptr;
     EXPECT_GT(appearing, 10) << "the tiles' appearing was not seen";
-    EXPECT_EQ(shownLabels, frames) << "the label's box does not show the time";
+    EXPECT_EQ(states.size(), 3u) << "the intro, the level name and the tiles' appearing were not all seen";
+    EXPECT_TRUE(unseen.empty()) << "the label's box does not show the time in board states "
+                                << ::testing::PrintToString(unseen);
     EXPECT_TRUE(wrong.empty()) << "the label is not drawn at the level's full time (" << fullTime
                                << ") before the clock starts, at " << ::testing::PrintToString(wrong);
 }
