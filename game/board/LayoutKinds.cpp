@@ -1,8 +1,16 @@
 #include "game/board/LayoutKinds.h"
 
+#include <memory>
 #include <vector>
 
+#include "game/board/GameType.h"
 #include "game/board/Layout.h"
+#include "game/board/Layout4Rivers.h"
+#include "game/board/LayoutDifferentPair.h"
+#include "game/board/LayoutLogicPair.h"
+#include "game/board/LayoutMemory.h"
+#include "game/board/LayoutOneColl.h"
+#include "game/board/LayoutSwapColl.h"
 
 namespace Velm {
 
@@ -11,6 +19,25 @@ namespace {
 // The ends of a link and the links between them.
 constexpr int kLinkEndKind = Layout_t::kFirstLinked;
 constexpr int kLinkKind = Layout_t::kFirstLinked + 1;
+
+// The board of a mode as a level of that mode starts on a layout: loaded as the mode loads it.
+template <typename Mode>
+class StartingBoard : public Mode {
+public:
+    explicit StartingBoard(const LayoutFileData& data) { this->ApplyLayout(data); }
+};
+
+std::unique_ptr<Layout_t> StartBoard(int gameType, const LayoutFileData& data) {
+    switch (gameType) {
+        case GameSwapColl: return std::make_unique<StartingBoard<LayoutSwapColl_t>>(data);
+        case GameOneColl: return std::make_unique<StartingBoard<LayoutOneColl_t>>(data);
+        case GameMemory: return std::make_unique<StartingBoard<LayoutMemory_t>>(data);
+        case GameLogicalPair: return std::make_unique<StartingBoard<LayoutLogicPair_t>>(data);
+        case GameOneUnPairColl: return std::make_unique<StartingBoard<LayoutDifferentPair_t>>(data);
+        case Game4Rivers: return std::make_unique<StartingBoard<Layout4Rivers_t>>(data);
+        default: return std::make_unique<StartingBoard<Layout_t>>(data);
+    }
+}
 
 }  // namespace
 
@@ -68,6 +95,23 @@ std::string CheckLayoutKinds(const LayoutFileData& data) {
             return "link tile " + std::to_string(i) + " does not lie between the ends";
     }
     return "";
+}
+
+std::string CheckToolTilesFree(const LayoutFileData& data, int gameType) {
+    const std::unique_ptr<Layout_t> board = StartBoard(gameType, data);
+    std::string problems;
+    for (int i = 0; i < board->GetItemCount(); ++i) {
+        const LayoutCell_t& cell = board->Cell(i);
+        if (cell.kind != Layout_t::kSwapTool && cell.kind != Layout_t::kChangeTool &&
+            cell.kind != Layout_t::kRemoverTool && cell.kind != Layout_t::kHintTile)
+            continue;
+        if (board->IsTileFree(i) && !board->IsTileBlocked(nullptr, i)) continue;
+        problems += (problems.empty() ? "" : "; ") + LayoutKindName(cell.kind) + " tile " + std::to_string(i) +
+                    " (layer " + std::to_string(cell.layer) + ", row " + std::to_string(cell.row) + ", column " +
+                    std::to_string(cell.column) + ")";
+    }
+    if (problems.empty()) return "";
+    return "not free when a level of mode " + std::to_string(gameType) + " starts: " + problems;
 }
 
 }  // namespace Velm

@@ -749,7 +749,8 @@ TEST(ContentCheck, EveryShippedLayoutPassesTheChecker) {
 // and the hint tile stand on two boards or more, in two modes or more, and only in modes where
 // they act (none in memory, where a tool once taken is never spent; no change or remover tool
 // in the logical pairs, which turn them into ordinary tiles); fixed faces, a link and
-// collection tiles on a board each. The first board of free play and of the adventure is
+// collection tiles on a board each; every tool and hint tile is free when its level starts, by
+// the rules of the level's mode. The first board of free play and of the adventure is
 // plain, and the modes whose deal is not the peeling deal (swap, the layer modes, memory)
 // play plain boards, so the finishability check of the deal covers every board with them.
 TEST(ContentCheck, TheBoardsHoldEveryKindOfTileWhereItActs) {
@@ -769,6 +770,7 @@ TEST(ContentCheck, TheBoardsHoldEveryKindOfTileWhereItActs) {
                 const std::string where = std::string(list) + " " + level->name + " (" + level->layout + ", mode " +
                                           std::to_string(level->type) + ")";
                 EXPECT_EQ(Velm::CheckLayoutKinds(data), "") << where;
+                EXPECT_EQ(Velm::CheckToolTilesFree(data, level->type), "") << where;
                 const std::map<int, int> kinds = Velm::CountLayoutKinds(data);
                 const bool plain = kinds.size() == 1 && kinds.begin()->first == 0;
                 if (first) {

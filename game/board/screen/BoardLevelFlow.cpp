@@ -249,10 +249,8 @@ void BoardWidjet_t::Update() {
 
     switch (boardState) {
         case kStateAppear:
-            if (mHost->IsAdventureMode()) {
-                displayedTime = std::min(displayedTime + 2000, timeValue);
-                UpdateTimeLabel(displayedTime);
-            }
+            // The clock starts with play: while the tiles appear the label keeps the level's
+            // starting time, which the deal put there.
             if (appearEffect) appearEffect->Update();
             break;
         case kStateIdle: stateTicks = 0; break;

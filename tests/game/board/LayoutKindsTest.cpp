@@ -1,7 +1,10 @@
 #include "game/board/LayoutKinds.h"
 
+#include "game/board/GameType.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,69 @@ TEST(LayoutKinds, RefusesWhatAPlayerCannotClear) {
             EXPECT_EQ(problem, "") << c.name;
         } else {
             EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+        }
+    }
+}
+
+// A board of whole tiles (x, y: half a tile is one cell, so a tile's anchor is 2x, 2y) with the
+// counts the file would give it.
+struct Placed {
+    int layer, x, y, kind;
+};
+Velm::LayoutFileData Board(const std::vector<Placed>& tiles) {
+    Velm::LayoutFileData data;
+    for (const Placed& p : tiles) {
+        Velm::LayoutFileTile tile;
+        tile.layer = p.layer;
+        tile.row = 2 * p.y;
+        tile.column = 2 * p.x;
+        tile.kind = p.kind;
+        data.tiles.push_back(tile);
+        data.layerCount = std::max(data.layerCount, p.layer + 1);
+        data.rowCount = std::max(data.rowCount, tile.row + 2);
+        data.colCount = std::max(data.colCount, tile.column + 2);
+    }
+    data.itemCount = static_cast<int>(tiles.size());
+    return data;
+}
+
+// A tool or hint tile must be free when its level starts, by the rules of the level's mode;
+// one that is not is refused, named by its index and place.
+TEST(LayoutKinds, RefusesToolAndHintTilesNotFreeWhenTheLevelStarts) {
+    enum { kSwap = 1, kChange = 2, kRemover = 4, kHint = 5 };
+    // Three in a row with the kind in the middle, and a tile lying on the row's first tile.
+    auto between = [](int kind) { return Board({{0, 0, 0, 0}, {0, 1, 0, kind}, {0, 2, 0, 0}, {1, 0, 0, 0}}); };
+    // A row of two with the kind at its end, under a tile of the layer above.
+    auto covered = [](int kind) { return Board({{0, 0, 0, 0}, {0, 1, 0, kind}, {1, 1, 0, 0}, {1, 3, 0, 0}}); };
+    struct Case {
+        const char* name;
+        Velm::LayoutFileData data;
+        int mode;
+        const char* problem;  // a part of the reason, "" when accepted
+    };
+    const Case cases[] = {
+            {"a hint tile at a row's open end", Board({{0, 0, 0, 0}, {0, 1, 0, kHint}}), Velm::GameUsual, ""},
+            {"a hint tile covered from above", covered(kHint), Velm::GameUsual,
+             "hint tile 1 (layer 0, row 0, column 2)"},
+            {"a swap tool blocked on both long sides", between(kSwap), Velm::GameUsual,
+             "swap tile 1 (layer 0, row 0, column 2)"},
+            {"a remover tool covered, in the logical pairs", covered(kRemover), Velm::GameLogicalPair, ""},
+            {"a hint tile covered, in the logical pairs", covered(kHint), Velm::GameLogicalPair, "hint tile 1"},
+            {"a change tool between two tiles, in the rivers", between(kChange), Velm::Game4Rivers, ""},
+            {"a change tool covered, in the rivers", covered(kChange), Velm::Game4Rivers, "change tile 1"},
+            {"a swap tool between two tiles, in the swap game", between(kSwap), Velm::GameSwapColl, ""},
+            {"a hint tile below the layer in play", between(kHint), Velm::GameOneUnPairColl, "hint tile 1"},
+            {"two blocked tool tiles named both",
+             Board({{0, 0, 0, kHint}, {0, 1, 0, kRemover}, {0, 2, 0, kSwap}, {0, 3, 0, 0}}), Velm::GameUsual,
+             "remover tile 1 (layer 0, row 0, column 2); swap tile 2 (layer 0, row 0, column 4)"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = Velm::CheckToolTilesFree(c.data, c.mode);
+        if (std::string(c.problem).empty()) {
+            EXPECT_EQ(problem, "") << c.name;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+            EXPECT_NE(problem.find("mode " + std::to_string(c.mode)), std::string::npos) << c.name << ": " << problem;
         }
     }
 }

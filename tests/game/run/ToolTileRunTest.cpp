@@ -9,7 +9,8 @@
 // cleared once its last collection tile is gone. Undo brings each move back; the score and
 // the "Moves available" and "Tiles left" labels agree with the board after every step, the
 // sounds of each tool are played, and the tool's ring, sparks and movers are drawn (the frame
-// drawn with and without each of them differs where it should).
+// drawn with and without each of them differs where it should). On a board of the swap game,
+// the tiles that fly to regroup show their own pictures all the way.
 //
 // The boards are the shipped ones (ToolTilePlayer.h): each test plays the free-play level that
 // ships its board.
@@ -21,15 +22,19 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/anim/LineMoveObj.h"
+#include "game/board/LayoutSwapColl.h"
 #include "game/board/effects/BoardEffectResources.h"
 #include "game/board/effects/EffectChange3One.h"
 #include "game/board/effects/EffectRemover.h"
 #include "game/board/effects/EffectSinus.h"
 #include "game/board/effects/HintEffect.h"
+#include "graphics/MemoryImage.h"
 #include "tests/game/run/ToolTilePlayer.h"
 
 namespace {
@@ -213,6 +218,121 @@ void PlaySwap(Player& p) {
 }
 
 TEST_F(ToolTiles, SwapExchangesTwoFaces) { Play({"butterfly.lay"}, PlaySwap); }
+
+// ---- The swap game's regrouping flights --------------------------------------------------------
+
+// One regrouping flight as drawn now: the frame with it and without it (every other flight left
+// out of both) differ exactly by the flying tile's own picture, whole, where the mover stands,
+// laid over the frame without it as the mover lays its sheet (added, or blended by alpha).
+void ExpectRegroupingFlightShowsItsTile(Player& p, LineMoveObj* mover, int tile, const std::vector<LineMoveObj*>& all) {
+    auto* picture = dynamic_cast<Velm::MemoryImage*>(p.Tile(tile).group->GetSpriteImage());
+    ASSERT_NE(picture, nullptr) << "tile " << tile << " has no picture";
+    for (LineMoveObj* flight : all)
+        ASSERT_TRUE(flight->drawLayer == 0 && !flight->HasArrived()) << "a flight ended too soon";
+    std::vector<uint32_t> sprite;
+    int left = 0, top = 0;
+    bool additive = false;
+    const auto hideOthers = [&] {
+        for (LineMoveObj* other : all)
+            if (other != mover) other->drawLayer = 2;
+    };
+    const auto showAll = [&] {
+        for (LineMoveObj* other : all) other->drawLayer = 0;
+    };
+    const Frame with = p.DrawWithout(
+            [&] {
+                hideOthers();
+                const uint32_t* bits = picture->GetBits();
+                sprite.assign(bits, bits + static_cast<size_t>(picture->width) * picture->height);
+                const Velm::Point origin = p.Board().GetAbsPos();
+                left = origin.x + static_cast<int>(std::floor(mover->x - picture->width / 2));
+                top = origin.y + static_cast<int>(std::floor(mover->y - picture->height / 2));
+                additive = mover->additive;
+            },
+            showAll);
+    const Frame without = p.DrawWithout(
+            [&] {
+                hideOthers();
+                mover->drawLayer = 2;
+            },
+            showAll);
+    ASSERT_FALSE(with.pixels.empty()) << "no frame could be read";
+    // Every pixel of the picture is compared; those the picture visibly changes are counted, so
+    // that a picture lost on its ground cannot pass for drawn.
+    int opaque = 0, visible = 0, wrong = 0, outside = 0;
+    std::string first;
+    for (int y = 0; y < with.height; ++y) {
+        for (int x = 0; x < with.width; ++x) {
+            const uint32_t f = with.pixels[static_cast<size_t>(y) * with.width + x];
+            const uint32_t b = without.pixels[static_cast<size_t>(y) * with.width + x];
+            const int sx = x - left, sy = y - top;
+            const bool inPicture = sx >= 0 && sy >= 0 && sx < picture->width && sy < picture->height;
+            const uint32_t s = inPicture ? sprite[static_cast<size_t>(sy) * picture->width + sx] : 0;
+            const int alpha = static_cast<int>(s >> 24);
+            if (alpha == 0) {
+                if ((f & 0xFFFFFF) != (b & 0xFFFFFF)) ++outside;
+                continue;
+            }
+            ++opaque;
+            bool differs = false, changes = false;
+            for (int shift : {0, 8, 16}) {
+                const int under = static_cast<int>(b >> shift & 0xFF), over = static_cast<int>(s >> shift & 0xFF);
+                const int expected = additive ? std::min(255, under + over * alpha / 255)
+                                              : (under * (255 - alpha) + over * alpha) / 255;
+                differs = differs || std::abs(static_cast<int>(f >> shift & 0xFF) - expected) > 4;
+                changes = changes || std::abs(expected - under) > 8;
+            }
+            visible += changes ? 1 : 0;
+            if (!differs) continue;
+            if (++wrong == 1) {
+                std::ostringstream at;
+                at << "(" << sx << ", " << sy << ") of the picture: " << std::hex << (f & 0xFFFFFF) << " drawn over "
+                   << (b & 0xFFFFFF) << " for the picture's " << s;
+                first = at.str();
+            }
+        }
+    }
+    EXPECT_GE(opaque, picture->width * picture->height / 2) << "tile " << tile << "'s picture is mostly clear";
+    EXPECT_GE(visible, opaque / 4) << "tile " << tile << "'s picture hardly shows on its ground";
+    EXPECT_EQ(wrong, 0) << "of " << opaque << " pixels, the flight of tile " << tile << " does not draw its picture at "
+                        << wrong << "; the first: " << first;
+    EXPECT_EQ(outside, 0) << "the flight of tile " << tile << " draws " << outside << " pixels outside its picture";
+}
+
+// The swap game's regrouping flights (started by the board itself, as nothing in play starts
+// them: every neighbour of a tile taken off, the tile flies to a place beside other tiles):
+// early, half-way and late in its flight, each flying tile shows its own picture.
+void PlayRegroupingFlights(Player& p) {
+    auto* layout = dynamic_cast<Velm::LayoutSwapColl_t*>(&p.Layout());
+    ASSERT_NE(layout, nullptr) << "the level does not play the swap game";
+    int flights = 0;
+    p.Driver().OnLoop([&] {
+        for (int alone = 0; alone < layout->itemCount && flights == 0; ++alone) {
+            const std::vector<int> neighbours = layout->CollectNeighbours(alone);
+            if (!layout->Cell(alone).active || neighbours.empty()) continue;
+            for (int n : neighbours) layout->RemoveTile(n, 0, false, true);
+            layout->RebuildGrid();
+            flights = layout->StartRegroupFlights();
+        }
+    });
+    ASSERT_GT(flights, 0) << "no tile flies to regroup";
+    std::vector<LineMoveObj*> movers;
+    for (int i = 0; i < p.Board().listB.Count(); ++i)
+        if (auto* mover = dynamic_cast<LineMoveObj*>(p.Board().listB.At(i))) movers.push_back(mover);
+    ASSERT_EQ(static_cast<int>(movers.size()), flights) << "not one mover per flight";
+    for (int passed : {2, 12, 10}) {
+        ASSERT_TRUE(p.Driver().Pass(passed));
+        for (LineMoveObj* mover : movers) {
+            const int record = mover->userValue;
+            ASSERT_TRUE(record >= 0 && record < static_cast<int>(layout->flights.size()));
+            SCOPED_TRACE("flight " + std::to_string(record) + ", update " + std::to_string(p.Run().GetUpdateCount()));
+            ExpectRegroupingFlightShowsItsTile(p, mover, layout->flights[static_cast<size_t>(record)].tile, movers);
+        }
+    }
+    ASSERT_TRUE(p.Driver().WaitUntil("the flights to arrive", [&] { return !layout->IsOperationPending(); }));
+}
+
+TEST_F(ToolTiles, RegroupingFlightsShowTheirTilesPictures) { Play({"garden.lay"}, PlayRegroupingFlights); }
 
 // The change tool: every tile whose face matches the second chosen tile's takes the face of
 // the first (the second tile itself included); the tool tile goes. Undo gives the faces back

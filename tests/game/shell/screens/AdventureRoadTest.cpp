@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,10 @@
 #include "game/shell/ui/FlyWidget.h"
 #include "game/shell/ui/MessageDialog.h"
 #include "graphics/Image.h"
+#include "graphics/MemoryImage.h"
 #include "tests/game/shell/screens/RoadTestSupport.h"
+#include "widgets/HyperlinkWidget.h"
+#include "widgets/WidgetManager.h"
 
 #ifndef VELM_CONTENT_DIR
 #define VELM_CONTENT_DIR ""
@@ -38,6 +42,7 @@
 
 namespace {
 
+using Velm::BoardWidjet_t;
 using Velm::GameApp;
 using Velm::GameScreenId;
 
@@ -244,6 +249,100 @@ TEST(AdventureRoad, ACountdownLevelShowsItsFullTimeBeforeItsClockStarts) {
     EXPECT_EQ(shown, std::vector<std::string>{fullTime}) << "the labels of the intro and the level name";
     EXPECT_LE(board->timeValue, minutes * 6000 + 50);
     EXPECT_GT(board->timeValue, (minutes - 1) * 6000);
+}
+
+// The time label as drawn: the pixels of its box in the whole screen drawn now, as the next
+// frame would show it.
+std::vector<uint32_t> DrawnLabel(AdventureApp& app, Velm::Widget& label) {
+    Velm::WidgetManager* manager = app.GetWidgetManager();
+    manager->MarkAllDirty();
+    manager->DrawScreen();
+    auto* screen = dynamic_cast<Velm::MemoryImage*>(manager->mImage);
+    std::vector<uint32_t> box;
+    if (screen == nullptr) return box;
+    const uint32_t* bits = screen->GetBits();
+    const Velm::Point at = label.GetAbsPos();
+    for (int y = std::max(at.y, 0); y < std::min(at.y + label.mHeight, screen->GetHeight()); ++y)
+        for (int x = std::max(at.x, 0); x < std::min(at.x + label.mWidth, screen->GetWidth()); ++x)
+            box.push_back(bits[static_cast<size_t>(y) * screen->GetWidth() + x] & 0xFFFFFF);
+    return box;
+}
+
+// While the tiles of a countdown level appear, its clock has not started: every frame from the
+// intro until play starts draws the time label as it is drawn holding the level's full time.
+TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppear) {
+    const std::string content = VELM_CONTENT_DIR;
+    if (!roadtest::ContentHas(content, {"ui/map.txt", "ui/comix.txt", "ui/board.txt", "ui/levelname.txt",
+                                        "stages/stages.txt", "termins.txt"})) {
+        GTEST_SKIP() << "content in '" << content << "' is not complete";
+    }
+    roadtest::RoadHome home(content);
+    AdventureApp app;
+    app.Init();
+    ASSERT_FALSE(app.IsShutdown());
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
+    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
+    auto* comic = dynamic_cast<Velm::ComixWidget*>(app.GetScreen(GameScreenId::Comix));
+    auto* map = dynamic_cast<Velm::MapWidget_t*>(app.GetScreen(GameScreenId::Map));
+    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+    ASSERT_TRUE(menu != nullptr && comic != nullptr && map != nullptr && board != nullptr);
+    ASSERT_NE(board->timeLbl, nullptr);
+    StageCatalogue_t* stages = app.GetAdventureStages();
+    ASSERT_GT(stages->GetStageCount(), 0);
+    ASSERT_FALSE(stages->stages[0]->games0.empty());
+    const int minutes = stages->stages[0]->games0[0]->time;
+    ASSERT_GT(minutes, 0);
+    const std::string fullTime = std::to_string(minutes) + " : 00";
+
+    menu->ButtonDepress(Velm::MainScreen::kAdventureGame);
+    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Comix) || app.Shown(GameScreenId::Map); }));
+    if (app.Shown(GameScreenId::Comix)) comic->ButtonDepress(Velm::ComixWidget::kSkipButton);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Map); }, 1000));
+
+    // After every update while the tiles appear, and every tenth before (the intro and the
+    // level name, the screen shown and its cover gone): the label's box drawn as it is, and
+    // drawn with the full time in the label, must be the same pixels. In the first frame of
+    // each board state the box drawn with an empty label shows that the label is seen there.
+    int frames = 0, appearing = 0, updates = 0;
+    std::vector<int> states, unseen;
+    std::vector<std::string> wrong;
+    app.afterEachUpdate = [&] {
+        const int state = board->boardState;
+        if (!app.Shown(GameScreenId::Board) ||
+            (state != BoardWidjet_t::kStateEntered && state != BoardWidjet_t::kStateLevelName &&
+             state != BoardWidjet_t::kStateAppear))
+            return;
+        const bool first = std::find(states.begin(), states.end(), state) == states.end();
+        if (state != BoardWidjet_t::kStateAppear && !first && ++updates % 10 != 0) return;
+        ++frames;
+        appearing += state == BoardWidjet_t::kStateAppear ? 1 : 0;
+        Velm::HyperlinkWidget& label = *board->timeLbl;
+        const std::string text = label.mLabel;
+        const std::vector<uint32_t> drawn = DrawnLabel(app, label);
+        label.mLabel = fullTime;
+        const std::vector<uint32_t> full = DrawnLabel(app, label);
+        if (first) {
+            states.push_back(state);
+            label.mLabel = "";
+            if (DrawnLabel(app, label) == full) unseen.push_back(state);
+        }
+        label.mLabel = text;
+        if (drawn != full && wrong.size() < 5)
+            wrong.push_back("frame " + std::to_string(frames) + " (board state " + std::to_string(state) + ")");
+    };
+    map->ButtonDepress(2);
+    ASSERT_TRUE(app.RunUntil([&] {
+        CloseHelpPage(app);
+        return board->boardState == BoardWidjet_t::kStatePlaying && app.GetDialog(HelpWidget_t::kDialogId) == nullptr;
+    }));
+    app.afterEachUpdate = nullptr;
+    EXPECT_GT(appearing, 10) << "the tiles' appearing was not seen";
+    EXPECT_EQ(states.size(), 3u) << "the intro, the level name and the tiles' appearing were not all seen";
+    EXPECT_TRUE(unseen.empty()) << "the label's box does not show the time in board states "
+                                << ::testing::PrintToString(unseen);
+    EXPECT_TRUE(wrong.empty()) << "the label is not drawn at the level's full time (" << fullTime
+                               << ") before the clock starts, at " << ::testing::PrintToString(wrong);
 }
 
 }  // namespace
