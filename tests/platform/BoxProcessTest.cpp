@@ -183,6 +183,10 @@ std::string RunScript() {
            "startx 800x600; "
            "if ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then finish 4; fi; "
            // setsid makes the program the leader of a session of its own, its boxes' helpers in it.
+           // In the sanitizer build each free of the busy program's threads goes through the
+           // allocator's shared quarantine at once, taking its locks (other builds ignore this).
+           "if [ $kind = busy ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+           "thread_local_quarantine_size_kb=1\"; fi; "
            "setsid env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
            "\"$program\" $kind \"$work/marker\" \"$work/saved\" $boxes >\"$work/out.txt\" 2>\"$work/err.txt\" & "
            "game=$!; session=$game; "
@@ -294,10 +298,10 @@ TEST(BoxProcessTest, ABoxIsAnsweredByItsUser) {
 // Boxes shown one after another while other threads of the program take and give back memory
 // without pause: each box shows and is answered within its bound. A box shown from a copy of the
 // program made by fork (without an exec) hangs there for ever once one of those threads held one
-// of the allocator's locks at the fork: in the sanitizer build about one box in ten. Its own
-// ctest entry (test_platform_box_busy).
+// of the allocator's locks at the fork: in the sanitizer build, with the threads' frees going to
+// the shared quarantine at once, the first box does. Its own ctest entry (test_platform_box_busy).
 TEST(BoxProcessTest, BoxesShowWhileOtherThreadsAllocate) {
-    constexpr int kBoxes = 40;
+    constexpr int kBoxes = 20;
     BoxRun run;
     std::string skip;
     if (!RunBox("busy", "answer", kBoxes, &run, &skip)) GTEST_SKIP() << skip;

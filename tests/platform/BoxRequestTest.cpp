@@ -40,11 +40,11 @@ TEST(BoxRequestTest, APartOrJunkIsNoRequest) {
     const char* const kJunk[] = {
             "",
             "x",
-            "99999999999:a,",      // a length past the end
-            "1:0,0:,0:,1:1,",      // a button announced, none sent
-            "1:0,0:,0:,2:99,",     // more buttons than a box has
-            "1:0,0:,0:,1:0,1:0x,", // a number that is no number
-            "1:0,0:,0:,0:,",       // an empty count
+            "99999999999:a,",       // a length past the end
+            "1:0,0:,0:,1:1,",       // a button announced, none sent
+            "1:0,0:,0:,2:99,",      // more buttons than a box has
+            "1:0,0:,0:,1:0,1:0x,",  // a number that is no number
+            "1:0,0:,0:,0:,",        // an empty count
     };
     for (const char* junk : kJunk) {
         SCOPED_TRACE(junk);
@@ -66,7 +66,8 @@ TEST(BoxRequestTest, TheHelpersAnswerIsRead) {
             {"closed without one", "answer -1\n", Kind::Answered, -1},
             {"not shown", plat::EncodeBoxAnswer({Kind::Failed, -1, "no\nfont"}), Kind::Failed, -1},
             {"the X library ended it", plat::kBoxLostLine, Kind::Lost, -1},
-            {"its report before the helper's last word", std::string(plat::kBoxLostLine) + "failed x\n", Kind::Lost, -1},
+            {"its report before the helper's last word", std::string(plat::kBoxLostLine) + "failed x\n", Kind::Lost,
+             -1},
             {"killed: nothing said", "", Kind::NoAnswer, -1},
             {"killed while it wrote", "answer 7", Kind::NoAnswer, -1},
             {"junk", "answer seven\n", Kind::NoAnswer, -1},
