@@ -1,8 +1,10 @@
 #include "platform/BoxProcess.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -10,22 +12,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include <SDL.h>
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/BoxRequest.h"
+#include "platform/ChildProcess.h"
 #include "platform/DisplayLoss.h"
-#include "platform/FaultHandler.h"
+#include "platform/Folders.h"
+
+extern char** environ;
 
 namespace plat {
 namespace {
@@ -35,9 +44,10 @@ constexpr int kDisplayCheckMs = 500;
 
 // The signals that end the program while a box is open.
 const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// Signals whose handlers belong to the program, not to a box's helper (the fault handler's
-// report would be the program's).
-const int kHelperDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT};
+
+// The helper program, and the descriptor on which it has its end of the socket pair.
+constexpr char kHelperName[] = "velm_message_box";
+constexpr int kHelperChannel = 3;
 
 std::mutex gBoxMutex;
 enum class Probe { Answers, Refused, Unknown };
@@ -76,31 +86,73 @@ Probe ProbeUnixSocket(const std::string& path, bool abstract) {
 // DISPLAY is "[host]:number[.screen]". A local server listens on /tmp/.X11-unix/X<number>
 // (and, on Linux, under the same name in the abstract namespace); a server on this machine
 // named by its loopback address on TCP port 6000 + number. Other hosts cannot be told.
-Probe ProbeX11(const std::string& display) {
+struct XDisplayName {
+    bool local = false;     // a local socket
+    bool loopback = false;  // TCP on this machine
+    int number = 0;
+    std::string SocketPath() const { return "/tmp/.X11-unix/X" + std::to_string(number); }
+};
+
+std::optional<XDisplayName> ParseX11Display(const std::string& display) {
     const size_t colon = display.rfind(':');
-    if (colon == std::string::npos) return Probe::Unknown;
+    if (colon == std::string::npos) return std::nullopt;
     const std::string host = display.substr(0, colon);
     size_t end = colon + 1;
     while (end < display.size() && display[end] >= '0' && display[end] <= '9') ++end;
-    if (end == colon + 1 || end - colon > 6) return Probe::Unknown;
-    const int number = std::atoi(display.substr(colon + 1, end - colon - 1).c_str());
-    if (host.empty() || host == "unix") {
-        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-        const Probe abstract = ProbeUnixSocket(path, true);
+    if (end == colon + 1 || end - colon > 6) return std::nullopt;
+    XDisplayName name;
+    name.number = std::atoi(display.substr(colon + 1, end - colon - 1).c_str());
+    name.local = host.empty() || host == "unix";
+    name.loopback = host == "localhost" || host == "127.0.0.1";
+    if (!name.local && !name.loopback) return std::nullopt;
+    return name;
+}
+
+Probe ProbeX11(const std::string& display) {
+    const std::optional<XDisplayName> name = ParseX11Display(display);
+    if (!name) return Probe::Unknown;
+    if (name->local) {
+        const Probe abstract = ProbeUnixSocket(name->SocketPath(), true);
         if (abstract == Probe::Answers) return abstract;
-        const Probe named = ProbeUnixSocket(path, false);
+        const Probe named = ProbeUnixSocket(name->SocketPath(), false);
         if (named == Probe::Refused && abstract == Probe::Unknown) return Probe::Unknown;
         return named;
     }
-    if (host == "localhost" || host == "127.0.0.1") {
-        sockaddr_in address;
-        std::memset(&address, 0, sizeof address);
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return ProbeAddress(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(6000 + name->number));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ProbeAddress(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+// Whether a socket's peer address is the display's X server.
+bool IsServerOf(const XDisplayName& display, const sockaddr_storage& peer, socklen_t length) {
+    if (display.local && peer.ss_family == AF_UNIX) {
+        const sockaddr_un& address = reinterpret_cast<const sockaddr_un&>(peer);
+        const size_t offset = offsetof(sockaddr_un, sun_path);
+        if (length <= offset) return false;
+        std::string path(address.sun_path, length - offset);
+        // The abstract name after its leading NUL; a path up to its NUL.
+        if (!path.empty() && path[0] == '\0') {
+            path.erase(0, 1);
+        } else {
+            path = path.substr(0, path.find('\0'));
+        }
+        return path == display.SocketPath();
     }
-    return Probe::Unknown;
+    const uint16_t port = htons(static_cast<uint16_t>(6000 + display.number));
+    if (display.loopback && peer.ss_family == AF_INET) {
+        const sockaddr_in& address = reinterpret_cast<const sockaddr_in&>(peer);
+        return address.sin_port == port && (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+    }
+    if (display.loopback && peer.ss_family == AF_INET6) {
+        const sockaddr_in6& address = reinterpret_cast<const sockaddr_in6&>(peer);
+        return address.sin6_port == port &&
+               (IN6_IS_ADDR_LOOPBACK(&address.sin6_addr) ||
+                (IN6_IS_ADDR_V4MAPPED(&address.sin6_addr) && address.sin6_addr.s6_addr[12] == 127));
+    }
+    return false;
 }
 
 Probe ProbeWayland(const std::string& name) {
@@ -110,17 +162,9 @@ Probe ProbeWayland(const std::string& name) {
     return ProbeUnixSocket(std::string(runtime) + "/" + name, false);
 }
 
-// Set while this process shows a box: a copy made by fork meanwhile from the thread that
-// shows it is the box's helper.
-std::atomic<bool> gBoxOpen{false};
-std::atomic<pid_t> gBoxOwner{0};
-pthread_t gBoxThread;
-// The write end of the pipe on which the helper tells its pid, then (kLostDisplay) that the X
-// library ends it; -1 when there is none.
-std::atomic<int> gHelperReport{-1};
-// The write end of the pipe on which the end signals (their numbers) reach the box's watch.
+// The write end of the pipe on which the end signals (their numbers) reach the box's watch
+// while a box is open; -1 when none is.
 std::atomic<int> gSignalPipe{-1};
-constexpr char kLostDisplay = 'L';
 // On the signal pipe: this process's own connection to the display broke.
 constexpr unsigned char kOwnDisplayLost = 0xFF;
 
@@ -137,30 +181,6 @@ std::atomic<bool> gEndTold{false};
 
 void WriteAll(int fd, const void* data, size_t size) {
     if (fd >= 0) (void)!write(fd, data, size);
-}
-
-// In the helper, the X library calls exit() only when it cannot go on with the display: its
-// connection broke (or the server refused a request). That is no answer.
-void LeaveAtOnce(int status, void*) {
-    WriteAll(gHelperReport.load(), &kLostDisplay, 1);
-    _exit(status);
-}
-
-// In a copy made while a box is open (the helper, just after fork): the program's signal
-// handlers are not its own; a write to a broken display connection fails rather than ends it
-// unseen (SIGPIPE), so that the X library ends it through exit(); it ends with this process
-// (the forking thread waits for it while this process lives); it tells this process its pid;
-// and whatever ends it, exit() included, it leaves through _exit.
-void OnForkInChild() {
-    if (!gBoxOpen.load() || !pthread_equal(pthread_self(), gBoxThread)) return;
-    for (int sig : kHelperDefaultSignals) signal(sig, SIG_DFL);
-    signal(SIGPIPE, SIG_IGN);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != gBoxOwner.load()) _exit(1);
-    const pid_t self = getpid();
-    WriteAll(gHelperReport.load(), &self, sizeof self);
-    // Registered last, so it runs first.
-    on_exit(LeaveAtOnce, nullptr);
 }
 
 extern "C" void OnEndSignal(int sig) {
@@ -185,7 +205,7 @@ struct Pipe {
     int out = -1;  // the end to write to
     Pipe() {
         int fds[2];
-        // Neither a signal handler nor the helper may block on a full pipe.
+        // A signal handler may not block on a full pipe.
         if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
         in = fds[0];
         out = fds[1];
@@ -206,127 +226,270 @@ struct OutsideEnd {
     bool Happened() const { return displayGone || signal != 0; }
 };
 
-// While it lives: the end signals reach it instead of the program's handlers, and its thread
-// looks at the display every kDisplayCheckMs and reads the helper's reports; on an end from
-// outside it ends the helper, so that the box's caller goes on.
-class BoxWatch {
+// While it lives, the end signals reach its pipe instead of the program's handlers, and so
+// does this process's report that its own connection to the display broke.
+class EndSignals {
 public:
-    explicit BoxWatch(bool watchDisplay) : mWatchDisplay(watchDisplay) {
-        if (!mSignals.Made() || !mReports.Made()) return;
-        gSignalPipe.store(mSignals.out);
-        gHelperReport.store(mReports.out);
+    EndSignals() {
+        if (!mPipe.Made()) return;
+        gSignalPipe.store(mPipe.out);
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = OnEndSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &action, &mPrevious[i]);
-        mThread = std::thread([this] {
-            FaultStack stack;
-            Run();
-        });
+        mInstalled = true;
     }
-    ~BoxWatch() { Stop(); }
-    BoxWatch(const BoxWatch&) = delete;
-    BoxWatch& operator=(const BoxWatch&) = delete;
+    ~EndSignals() { Restore(); }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
 
-    // Once the box is over: how it ended when not by an answer (`answered`: SDL gave one).
-    OutsideEnd Finish(bool answered) {
-        Stop();
-        ReadReports();
-        if (!answered && !mEnd.Happened() && (mLostDisplay || (mWatchDisplay && DisplayIsGone())))
-            mEnd.displayGone = true;
-        return mEnd;
+    int Fd() const { return mPipe.in; }
+
+    // The program's handlers again.
+    void Restore() {
+        if (!mInstalled) return;
+        for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &mPrevious[i], nullptr);
+        gSignalPipe.store(-1);
+        mInstalled = false;
+    }
+
+    // What came since the last look; the first end counts.
+    void Read(OutsideEnd* end) {
+        if (!mPipe.Made()) return;
+        unsigned char numbers[16];
+        for (;;) {
+            const ssize_t count = read(mPipe.in, numbers, sizeof numbers);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) return;
+            for (ssize_t i = 0; i < count; ++i) {
+                if (end->Happened()) continue;
+                if (numbers[i] == kOwnDisplayLost) {
+                    end->displayGone = true;
+                } else {
+                    end->signal = numbers[i];
+                }
+            }
+        }
     }
 
 private:
     static constexpr size_t kSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
-
-    void Run() {
-        auto nextCheck = std::chrono::steady_clock::now();
-        bool stop = false;
-        while (!stop) {
-            const auto now = std::chrono::steady_clock::now();
-            if (mWatchDisplay && !mEnd.Happened() && now >= nextCheck) {
-                if (DisplayIsGone()) mEnd.displayGone = true;
-                nextCheck = now + std::chrono::milliseconds(kDisplayCheckMs);
-            }
-            // Also this process's own connection broken before the box opened: the loop, which
-            // waits for the box, could not go on after an answer.
-            if ((mLostDisplay || DisplayConnectionLost()) && !mEnd.Happened()) mEnd.displayGone = true;
-            if (mEnd.Happened() && mHelper > 0 && !mHelperEnded) {
-                kill(mHelper, SIGKILL);
-                mHelperEnded = true;
-            }
-            pollfd wait[2] = {{mSignals.in, POLLIN, 0}, {mReports.in, POLLIN, 0}};
-            if (poll(wait, 2, kDisplayCheckMs) <= 0) continue;
-            if (wait[0].revents != 0) stop = ReadSignals();
-            if (wait[1].revents != 0) ReadReports();
-        }
-    }
-
-    // The end signals that came; true when the stop mark (0) was among them.
-    bool ReadSignals() {
-        bool stop = false;
-        pollfd ready = {mSignals.in, POLLIN, 0};
-        while (poll(&ready, 1, 0) == 1) {
-            unsigned char numbers[16];
-            const ssize_t count = read(mSignals.in, numbers, sizeof numbers);
-            if (count <= 0) break;
-            for (ssize_t i = 0; i < count; ++i) {
-                if (numbers[i] == 0) {
-                    stop = true;
-                } else if (numbers[i] == kOwnDisplayLost) {
-                    if (!mEnd.Happened()) mEnd.displayGone = true;
-                } else if (!mEnd.Happened()) {
-                    mEnd.signal = numbers[i];
-                }
-            }
-        }
-        return stop;
-    }
-
-    // The helper's pid first, then kLostDisplay when the X library ends it.
-    void ReadReports() {
-        for (;;) {
-            pollfd ready = {mReports.in, POLLIN, 0};
-            if (poll(&ready, 1, 0) != 1) return;
-            char bytes[64];
-            const ssize_t count = read(mReports.in, bytes, sizeof bytes);
-            if (count <= 0) return;
-            for (ssize_t i = 0; i < count; ++i) {
-                if (mPidBytes < sizeof mHelper) {
-                    reinterpret_cast<char*>(&mHelper)[mPidBytes++] = bytes[i];
-                } else if (bytes[i] == kLostDisplay) {
-                    mLostDisplay = true;
-                }
-            }
-        }
-    }
-
-    void Stop() {
-        if (!mThread.joinable()) return;
-        const unsigned char stop = 0;
-        WriteAll(mSignals.out, &stop, 1);
-        mThread.join();
-        for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &mPrevious[i], nullptr);
-        gSignalPipe.store(-1);
-        gHelperReport.store(-1);
-        // One that came after the thread's last look.
-        ReadSignals();
-    }
-
-    const bool mWatchDisplay;
-    Pipe mSignals;
-    Pipe mReports;
+    Pipe mPipe;
     struct sigaction mPrevious[kSignalCount];
-    std::thread mThread;
-    // Written by the thread until it is joined.
-    OutsideEnd mEnd;
-    pid_t mHelper = 0;
-    size_t mPidBytes = 0;
-    bool mHelperEnded = false;
-    bool mLostDisplay = false;
+    bool mInstalled = false;
+};
+
+// The helper program: beside the running program, else where the build put it; empty when
+// neither is there.
+std::string HelperProgramPath() {
+    const std::string beside = ExecutableFolder() + kHelperName;
+    if (IsExecutableFile(beside)) return beside;
+#ifdef VELM_MESSAGE_BOX_PROGRAM
+    if (IsExecutableFile(VELM_MESSAGE_BOX_PROGRAM)) return VELM_MESSAGE_BOX_PROGRAM;
+#endif
+    return std::string();
+}
+
+// A helper started for one box: the leader of a process group of its own, which also holds
+// the copy SDL makes of it to show the box.
+class Helper {
+public:
+    // Starts `program` with the other end of the socket pair as its descriptor 3; false when
+    // it cannot be started.
+    bool Start(const std::string& program) {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // dup2 onto itself clears close-on-exec, as dup2 onto another descriptor does.
+        posix_spawn_file_actions_adddup2(&actions, ends[1], kHelperChannel);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // Every signal as the system sets it (an ignored SIGPIPE too), none blocked, and a
+        // process group of its own: a kill of the group reaches SDL's copy, and a signal of the
+        // terminal to this program's group is this program's to answer.
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+        const std::string parent = std::to_string(static_cast<long>(getpid()));
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        close(ends[1]);
+        if (spawned != 0) {
+            close(ends[0]);
+            return false;
+        }
+        mPid = pid;
+        mChannel = ends[0];
+        fcntl(mChannel, F_SETFL, fcntl(mChannel, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+
+    ~Helper() { End(); }
+    Helper() = default;
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    // This process's end of the socket pair, non-blocking.
+    int Channel() const { return mChannel; }
+
+    // Ends the helper's group, whatever it is doing, and waits for the helper.
+    void End() {
+        if (mPid > 0) {
+            kill(-mPid, SIGKILL);
+            int status = 0;
+            while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+            }
+            mPid = -1;
+        }
+        if (mChannel >= 0) {
+            close(mChannel);
+            mChannel = -1;
+        }
+    }
+
+private:
+    pid_t mPid = -1;
+    int mChannel = -1;
+};
+
+// Polls the sockets (for POLLRDHUP only: what waits in them is for the loop to read); true when
+// the server closed one of them. Those that no longer hold the same socket are dropped.
+bool DisplayClosedOne(std::vector<DisplaySocket>* sockets, int timeoutMs) {
+    std::vector<pollfd> wait;
+    for (const DisplaySocket& s : *sockets) wait.push_back({s.fd, POLLRDHUP, 0});
+    if (wait.empty() || poll(wait.data(), wait.size(), timeoutMs) <= 0) return false;
+    std::vector<DisplaySocket> kept;
+    for (size_t i = 0; i < wait.size(); ++i) {
+        if (wait[i].revents == 0) {
+            kept.push_back((*sockets)[i]);
+        } else if ((wait[i].revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0 && DisplayClosedSocket((*sockets)[i])) {
+            return true;
+        }
+    }
+    *sockets = kept;
+    return false;
+}
+
+// Hands the request to the helper and waits for its answer, watching for an end from outside
+// meanwhile. The helper's output in *answer; how the box ended from outside, when it did.
+OutsideEnd WatchBox(Helper& helper, const std::string& request, bool watchDisplay, std::string* answer) {
+    EndSignals signals;
+    // The connections the loop uses (and others this process opened to its display).
+    std::vector<DisplaySocket> own = FindDisplaySockets();
+    OutsideEnd end;
+    size_t written = 0;
+    bool requestSent = false;
+    auto nextCheck = std::chrono::steady_clock::now();
+    for (;;) {
+        while (!requestSent) {
+            const ssize_t n = send(helper.Channel(), request.data() + written, request.size() - written, MSG_NOSIGNAL);
+            if (n > 0) written += static_cast<size_t>(n);
+            if (written == request.size()) {
+                shutdown(helper.Channel(), SHUT_WR);
+                requestSent = true;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                // The helper is gone; its end shows below.
+                requestSent = true;
+            } else if (n <= 0) {
+                break;
+            }
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (watchDisplay && !end.Happened() && now >= nextCheck) {
+            if (DisplayIsGone()) end.displayGone = true;
+            nextCheck = now + std::chrono::milliseconds(kDisplayCheckMs);
+        }
+        // This process's own connection broken, also before the box opened: the loop, which
+        // waits for the box, could not go on after an answer.
+        if (!end.Happened() && DisplayConnectionLost()) end.displayGone = true;
+        if (end.Happened()) break;
+
+        std::vector<pollfd> wait;
+        wait.push_back({helper.Channel(), static_cast<short>(POLLIN | (requestSent ? 0 : POLLOUT)), 0});
+        wait.push_back({signals.Fd(), POLLIN, 0});
+        for (const DisplaySocket& s : own) wait.push_back({s.fd, POLLRDHUP, 0});
+        const auto untilCheck =
+                std::chrono::duration_cast<std::chrono::milliseconds>(nextCheck - std::chrono::steady_clock::now());
+        const int timeoutMs =
+                watchDisplay ? static_cast<int>(std::max<long long>(0, untilCheck.count()) + 1) : kDisplayCheckMs;
+        if (poll(wait.data(), wait.size(), timeoutMs) <= 0) continue;
+        if (wait[1].revents != 0) signals.Read(&end);
+        bool ownEvent = false;
+        for (size_t i = 2; i < wait.size(); ++i) ownEvent = ownEvent || wait[i].revents != 0;
+        if (ownEvent && DisplayClosedOne(&own, 0) && !end.Happened()) end.displayGone = true;
+        if ((wait[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            bool over = false;
+            char buffer[256];
+            for (;;) {
+                const ssize_t n = read(helper.Channel(), buffer, sizeof buffer);
+                if (n > 0) {
+                    answer->append(buffer, static_cast<size_t>(n));
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                // Its end: the helper has said all it says.
+                over = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                       (wait[0].revents & (POLLHUP | POLLERR)) != 0;
+                break;
+            }
+            if (over) break;
+        }
+    }
+    // The helper (and SDL's copy showing the box) ends here, answered or not.
+    helper.End();
+    signals.Restore();
+    // One that came after the last look.
+    signals.Read(&end);
+    if (!end.Happened() && DisplayClosedOne(&own, 0)) end.displayGone = true;
+    return end;
+}
+
+// What SDL_ShowMessageBox does around the box in the calling process when its video runs: the
+// pointer let go and shown, the keyboard's state forgotten (its keys go up in the box), and
+// after an answer the keyboard's window raised again and the pointer as it was.
+class SdlStateAroundBox {
+public:
+    SdlStateAroundBox() {
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+        mSaved = true;
+        mFocus = SDL_GetKeyboardFocus();
+        mRelative = SDL_GetRelativeMouseMode();
+        SDL_CaptureMouse(SDL_FALSE);
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        mCursorShown = SDL_ShowCursor(SDL_ENABLE);
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+        SDL_ResetKeyboard();
+#endif
+    }
+    SdlStateAroundBox(const SdlStateAroundBox&) = delete;
+    SdlStateAroundBox& operator=(const SdlStateAroundBox&) = delete;
+
+    void Restore() {
+        if (!mSaved) return;
+        mSaved = false;
+        if (mFocus != nullptr) SDL_RaiseWindow(mFocus);
+        SDL_ShowCursor(mCursorShown);
+        SDL_SetRelativeMouseMode(mRelative);
+    }
+
+private:
+    bool mSaved = false;
+    SDL_Window* mFocus = nullptr;
+    SDL_bool mRelative = SDL_FALSE;
+    int mCursorShown = SDL_ENABLE;
 };
 
 // The program's handler for an end from outside, then the exit.
@@ -362,6 +525,18 @@ void SetOpenBox(const SDL_MessageBoxData* data) {
     FinishEndFromOutside();
 }
 
+BoxRequest RequestOf(const SDL_MessageBoxData& data) {
+    BoxRequest request;
+    request.flags = data.flags;
+    request.caption = data.title != nullptr ? data.title : "";
+    request.text = data.message != nullptr ? data.message : "";
+    for (int i = 0; i < data.numbuttons; ++i) {
+        const SDL_MessageBoxButtonData& b = data.buttons[i];
+        request.buttons.push_back({b.flags, b.buttonid, b.text != nullptr ? b.text : ""});
+    }
+    return request;
+}
+
 }  // namespace
 
 void EndFromOutsideForLostDisplay() {
@@ -394,28 +569,82 @@ bool DisplayIsGone() {
     return false;
 }
 
+std::vector<DisplaySocket> FindDisplaySockets() {
+    std::vector<DisplaySocket> found;
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') return found;
+    const std::optional<XDisplayName> display = ParseX11Display(name);
+    if (!display) return found;
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) return found;
+    const int own = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own || fd < 0 || fd > INT_MAX) continue;
+        struct stat info;
+        if (fstat(static_cast<int>(fd), &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+        sockaddr_storage peer;
+        socklen_t length = sizeof peer;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        if (IsServerOf(*display, peer, length)) found.push_back({static_cast<int>(fd), info.st_ino});
+    }
+    closedir(folder);
+    return found;
+}
+
+bool DisplayClosedSocket(const DisplaySocket& socket) {
+    struct stat info;
+    if (fstat(socket.fd, &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_ino != socket.inode) return false;
+    pollfd wait = {socket.fd, POLLRDHUP, 0};
+    return poll(&wait, 1, 0) == 1 && (wait.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
 void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler) {
     std::lock_guard<std::mutex> lock(gHandlerMutex);
     gEndHandler = std::move(handler);
 }
 
 int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
-    static std::once_flag forkHandler;
-    std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, OnForkInChild); });
+    const std::string program = HelperProgramPath();
+    if (program.empty()) {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            std::fprintf(stderr, "The message box helper %s is neither beside this program nor where it was built.\n",
+                         kHelperName);
+        });
+        return -1;
+    }
+    const std::string request = EncodeBoxRequest(RequestOf(data));
     int result = -1;
     OutsideEnd end;
     {
         std::lock_guard<std::mutex> lock(gBoxMutex);
         // Only a display that is there when the box opens can go away.
         const bool watchDisplay = !DisplayIsGone();
-        BoxWatch watch(watchDisplay);
-        gBoxThread = pthread_self();
-        gBoxOwner.store(getpid());
+        SdlStateAroundBox sdlState;
         SetOpenBox(&data);
-        gBoxOpen.store(true);
-        result = SDL_ShowMessageBox(&data, buttonId);
-        gBoxOpen.store(false);
-        end = watch.Finish(result == 0);
+        Helper helper;
+        if (helper.Start(program)) {
+            std::string output;
+            end = WatchBox(helper, request, watchDisplay, &output);
+            const BoxAnswer answer = DecodeBoxAnswer(output);
+            if (!end.Happened()) {
+                if (answer.kind == BoxAnswer::Kind::Answered) {
+                    result = 0;
+                    if (buttonId != nullptr) *buttonId = answer.buttonId;
+                } else if (answer.kind == BoxAnswer::Kind::Lost || DisplayConnectionLost() ||
+                           (watchDisplay && DisplayIsGone())) {
+                    // The X library ended the box, or the box failed or its helper was killed
+                    // with the display gone: no answer.
+                    end.displayGone = true;
+                }
+            }
+        } else {
+            std::fprintf(stderr, "The message box helper %s could not be started.\n", program.c_str());
+        }
+        // The program ends without the display's state put back.
+        if (!end.Happened()) sdlState.Restore();
         // A box ended from outside stays the one the program ends under.
         if (!end.Happened()) SetOpenBox(nullptr);
     }

@@ -1,21 +1,28 @@
-// The program that BoxProcessTest runs on a virtual X server: like the game it has SDL's video
-// running and another thread working, and one of its exit handlers (a static object's
-// destructor) stops and joins that thread. Its main thread shows a message box titled
-// "Velm box under test" and prints the answer. When the box is ended from outside, the
+// The program that BoxProcessTest runs on a virtual X server. Like the game it has threads, and
+// one of its exit handlers (a static object's destructor) stops and joins one of them. Its main
+// thread shows message boxes and prints each answer. When a box is ended from outside, the
 // program's handler for that end makes its save, as the game makes its last saves.
 //
-// Usage: velm_box_process_program <marker file> <save file>
-// Each process that runs the exit handlers adds a line to the marker file first. In a copy made
-// by fork the worker thread does not exist, so the join there would wait for ever. The save
-// adds a line to the save file.
+// Usage: velm_box_process_program <kind> <marker file> <save file> [<boxes>]
+//   window  SDL's video runs, with a window of the program's own ("Velm program window") on a
+//           connection of its own to the display; one box, "Velm box under test"
+//   early   one box, "Velm box under test", before the program's video starts: the box's helper
+//           is all that is connected to the display
+//   busy    as window, and <boxes> boxes in a row, "Velm box <i> of <boxes>", while threads
+//           allocate and free memory without pause (the allocator's locks taken all the time)
+// After each box it prints "answered <i> <answer>". Each process that runs the exit handlers
+// adds a line to the marker file first. The save adds a line to the save file.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -44,24 +51,78 @@ struct Worker {
 
 Worker gWorker;
 
+// Threads that take and give back memory without pause: batches of blocks of every size class,
+// so that each thread's caches run empty and over all the time and it takes the allocator's
+// locks to fill and empty them (in the sanitizer build also its quarantine's), and large blocks
+// that the allocator maps and unmaps.
+class Allocators {
+public:
+    void Start(int count) {
+        for (int t = 0; t < count; ++t) {
+            mThreads.emplace_back([this, t] {
+                constexpr size_t kBatch = 64;
+                void* blocks[kBatch];
+                while (!mStop.load(std::memory_order_relaxed)) {
+                    for (size_t size = 16 + static_cast<size_t>(t); size < (size_t{128} << 10); size += size / 4 + 1) {
+                        const size_t batch = kBatch;
+                        for (size_t i = 0; i < batch; ++i) {
+                            blocks[i] = std::malloc(size);
+                            if (blocks[i] != nullptr) static_cast<volatile char*>(blocks[i])[0] = 1;
+                        }
+                        for (size_t i = 0; i < batch; ++i) std::free(blocks[i]);
+                    }
+                }
+            });
+        }
+    }
+    ~Allocators() {
+        mStop = true;
+        for (std::thread& thread : mThreads) thread.join();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::vector<std::thread> mThreads;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <marker file> <save file>\n", argv[0]);
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: %s window|early|busy <marker file> <save file> [<boxes>]\n", argv[0]);
         return 2;
     }
-    gMarker = argv[1];
-    const std::string save = argv[2];
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+    const std::string kind = argv[1];
+    gMarker = argv[2];
+    const std::string save = argv[3];
+    const int boxes = argc == 5 ? std::atoi(argv[4]) : 1;
+    if ((kind != "window" && kind != "early" && kind != "busy") || boxes < 1) {
+        std::fprintf(stderr, "%s: no such kind or count\n", argv[0]);
         return 2;
     }
     gWorker.thread = std::thread([] {
         while (!gWorker.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     plat::SetBoxEndedFromOutsideHandler([save] { AddLine(save, "saved"); });
-    const int answer = plat::ShowMessageBox("Waiting for an answer.", "Velm box under test", plat::kMbOk);
-    std::printf("answered %d\n", answer);
+    if (kind != "early") {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+            return 2;
+        }
+        if (SDL_CreateWindow("Velm program window", 0, 0, 160, 120, SDL_WINDOW_SHOWN) == nullptr) {
+            std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+            return 2;
+        }
+    }
+    Allocators allocators;
+    if (kind == "busy") allocators.Start(6);
+    for (int i = 1; i <= boxes; ++i) {
+        const std::string caption = kind == "busy" ? "Velm box " + std::to_string(i) + " of " + std::to_string(boxes)
+                                                   : "Velm box under test";
+        const int answer = plat::ShowMessageBox("Waiting for an answer.", caption, plat::kMbOk);
+        std::printf("answered %d %d\n", i, answer);
+        std::fflush(stdout);
+    }
+    if (kind != "early") SDL_Quit();
     return 0;
 }

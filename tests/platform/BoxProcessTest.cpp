@@ -1,16 +1,24 @@
-// The system message box's helper process and the program's end while a box is open: the
+// The system message box's helper program and the program's end while a box is open: the
 // display going away, and the end signals. The whole-program cases run velm_box_process_program
-// on a virtual X server of their own; they skip where Xvfb, xdotool or xlsfonts is missing, or
-// where the X server has no font for the box.
+// on a virtual X server of their own and answer its boxes as a user would; they skip where Xvfb,
+// xdotool or xlsfonts is missing, or where the X server has no font for the box.
 
 #include "platform/BoxProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/ChildProcess.h"
 #include "tests/platform/TempDir.h"
@@ -72,50 +80,161 @@ TEST(BoxProcessTest, ADisplayThatRefusesConnectionsIsGone) {
     }
 }
 
-// The script of one run. Arguments: work folder, program, how the box's end comes ("display":
-// the X server is killed; "quiet-display": the box's helper is stopped first, so that no X
-// library tells of it; "connection": the X server ends the box's connection and goes on;
-// "TERM", "INT" or "HUP": the program gets that signal; "KILL": the program is killed). It starts an X server, the program in a
-// session of its own, waits until the box is on the screen, then ends the box, waits for the
-// program to end and then for every other process of its session. Each wait polls for its event;
-// its deadline (a minute or more) only bounds a hang. It writes "code" with the program's exit
-// status once it ended, "left" with the processes of its session still running afterwards, and
-// "out.txt" and "err.txt" with its output. Exit code 2 when the box never showed, 3 when Xvfb did
-// not start, 4 when the X server has no font of the kind the box uses.
-const char* const kRunScript =
-        "work=$1; program=$2; how=$3; "
-        // Polls `$2...` every 0.1 s until it holds or $1 tenths of a second have passed.
-        "until_() { n=$1; shift; while ! \"$@\"; do [ $n -le 0 ] && return 1; n=$((n - 1)); sleep 0.1; done; }; "
-        "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>\"$work/display\" 2>\"$work/xvfb.log\" & "
-        "xvfb=$!; "
-        "ready() { [ -s \"$work/display\" ] || ! kill -0 $xvfb 2>/dev/null; }; "
-        "until_ 1200 ready; "
-        "if [ ! -s \"$work/display\" ]; then kill $xvfb 2>/dev/null; wait $xvfb; exit 3; fi; "
-        "export DISPLAY=:$(cat \"$work/display\"); unset SDL_VIDEODRIVER VELM_NONINTERACTIVE WAYLAND_DISPLAY; "
-        "if ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then "
-        "  kill $xvfb; wait $xvfb; exit 4; fi; "
-        "setsid \"$program\" \"$work/marker\" \"$work/saved\" >\"$work/out.txt\" 2>\"$work/err.txt\" & run=$!; "
-        "gone() { case \"$(ps -o stat= -p $run)\" in ''|Z*) return 0;; esac; return 1; }; "
-        "box=; shown() { for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
-        "  [ \"$(xdotool getwindowname $w 2>/dev/null)\" = 'Velm box under test' ] && box=$w && return 0; done; "
-        "  return 1; }; "
-        "shownOrGone() { shown || gone; }; "
-        "leftover() { ps -o pid=,stat=,args= -s $run | awk '$2 !~ /^Z/'; }; "
-        "noneLeft() { [ -z \"$(leftover)\" ]; }; "
-        "until_ 1200 shownOrGone; "
-        "if ! shown; then for p in $(ps -o pid= -s $run); do kill -KILL $p; done; "
-        "  { wait $run; } 2>/dev/null; kill $xvfb; wait $xvfb; exit 2; fi; "
-        "case $how in "
-        "  display) kill -KILL $xvfb;; "
-        "  quiet-display) for p in $(ps -o pid= --ppid $run); do kill -STOP $p; done; kill -KILL $xvfb;; "
-        "  connection) xdotool windowkill $box;; "
-        "  *) kill -$how $run;; "
-        "esac; "
-        "if until_ 1200 gone; then { wait $run; echo $? >\"$work/code\"; } 2>/dev/null; fi; "
-        "until_ 600 noneLeft; leftover >\"$work/left\"; "
-        "for p in $(ps -o pid= -s $run); do kill -KILL $p; done; "
-        "[ -e \"$work/code\" ] || { wait $run; } 2>/dev/null; "
-        "kill $xvfb 2>/dev/null; wait $xvfb; exit 0";
+// Closes a descriptor with the scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int value) : fd(value) {}
+    ~Fd() { Close(); }
+    void Close() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+bool Listed(const std::vector<plat::DisplaySocket>& sockets, int fd) {
+    return std::any_of(sockets.begin(), sockets.end(), [fd](const plat::DisplaySocket& s) { return s.fd == fd; });
+}
+
+// Binds `server` in the abstract namespace under the name of a local X server's socket, for a
+// display number no other server there uses; the number, or 0 when none was free.
+int BindStandInServer(int server, sockaddr_un* address, socklen_t* length) {
+    for (int tried = 0; tried < 100; ++tried) {
+        const int number = 6100 + static_cast<int>(getpid() % 1000) + tried;
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::memset(address, 0, sizeof *address);
+        address->sun_family = AF_UNIX;
+        std::memcpy(address->sun_path + 1, path.data(), path.size());
+        *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        if (bind(server, reinterpret_cast<sockaddr*>(address), *length) == 0 && listen(server, 4) == 0) return number;
+    }
+    return 0;
+}
+
+// A stand-in X server: a socket listening in the abstract namespace under the name of a display's
+// local socket (nothing is written to the file system), and a connection to it.
+TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
+    Fd server(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_GE(server.fd, 0);
+    sockaddr_un address;
+    socklen_t length = 0;
+    const int number = BindStandInServer(server.fd, &address, &length);
+    if (number == 0) GTEST_SKIP() << "no free display number for the stand-in server";
+    Fd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(connect(client.fd, reinterpret_cast<sockaddr*>(&address), length), 0) << std::strerror(errno);
+    Fd accepted(accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_GE(accepted.fd, 0);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    Fd pairA(pair[0]);
+    Fd pairB(pair[1]);
+
+    {
+        ScopedEnv other("DISPLAY", ":4711");
+        EXPECT_FALSE(Listed(plat::FindDisplaySockets(), client.fd));
+    }
+    ScopedEnv display("DISPLAY", (":" + std::to_string(number) + ".0").c_str());
+    const std::vector<plat::DisplaySocket> found = plat::FindDisplaySockets();
+    // The connection only: not the server's ends, nor another socket.
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].fd, client.fd);
+    EXPECT_FALSE(plat::DisplayClosedSocket(found[0]));
+    // Something to read is no end.
+    ASSERT_EQ(write(accepted.fd, "x", 1), 1);
+    EXPECT_FALSE(plat::DisplayClosedSocket(found[0]));
+    accepted.Close();
+    EXPECT_TRUE(plat::DisplayClosedSocket(found[0]));
+    // Once the descriptor is closed, or holds another socket, it is not that connection.
+    const int fd = client.fd;
+    client.Close();
+    EXPECT_FALSE(plat::DisplayClosedSocket(found[0]));
+    int again[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, again), 0);
+    Fd againA(again[0]);
+    Fd againB(again[1]);
+    againB.Close();
+    // The lowest free descriptor is the one closed above.
+    EXPECT_EQ(againA.fd, fd);
+    if (againA.fd == fd) {
+        EXPECT_FALSE(plat::DisplayClosedSocket(found[0]));
+    }
+}
+
+// The script of one run. Arguments: work folder, program, its kind (as the program's usage
+// says), how the last box ends, and the number of boxes. Each box but the last, and the last
+// when `how` is "answer", is answered with the Return key once it shows. Otherwise, once the
+// last box shows, "display" kills the X server; "quiet-display" stops every other process of
+// the program's session first (the box's helper and SDL's copy of it), so that no X library
+// tells of it; "connection" has the X server end the box's connection and go on;
+// "own-connection" has it end the connection of the program's window; "TERM", "INT", "HUP" and
+// "KILL" send the program that signal. Then the script waits for the program to end ("code":
+// its exit status) and for every process of its session ("left": those still there). Each wait
+// is bounded in seconds (a box shows within kBoxSeconds, the program ends within kEndSeconds):
+// what a wait waited for in vain is in "waited" and the exit code is kXvfbWaitRanOut. Exit code
+// 4 when the X server has no font of the kind the box uses; the others as XvfbShellFunctions()
+// gives them.
+constexpr int kBoxSeconds = 30;
+constexpr int kEndSeconds = 30;
+constexpr int kNoFont = 4;
+
+std::string RunScript() {
+    return std::string("work=$1; program=$2; kind=$3; how=$4; boxes=$5; ") + velmtest::XvfbShellFunctions() +
+           "startx 800x600; "
+           "if ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then finish 4; fi; "
+           // setsid makes the program the leader of a session of its own, its boxes' helpers in it.
+           // In the sanitizer build each free of the busy program's threads goes through the
+           // allocator's shared quarantine at once, taking its locks (other builds ignore this).
+           "if [ $kind = busy ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+           "thread_local_quarantine_size_kb=1\"; fi; "
+           "setsid env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
+           "\"$program\" $kind \"$work/marker\" \"$work/saved\" $boxes >\"$work/out.txt\" 2>\"$work/err.txt\" & "
+           "game=$!; session=$game; "
+           "ended() { case \"$(ps -o stat= -p $session)\" in ''|Z*) return 0;; esac; return 1; }; "
+           "found=; named() { for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
+           "  [ \"$(xdotool getwindowname $w 2>/dev/null)\" = \"$1\" ] && found=$w && return 0; done; return 1; }; "
+           "upOrEnded() { named \"$1\" || ended; }; "
+           "answered() { grep -q \"^answered $1 \" \"$work/out.txt\" 2>/dev/null; }; "
+           "answeredOrEnded() { answered $1 || ended; }; "
+           "fail() { echo \"$1\" >>\"$work/waited\"; xstate >>\"$work/waited\"; finish 3; }; "
+           "leftover() { ps -o pid=,stat=,args= -s $session 2>/dev/null | awk '$2 !~ /^Z/'; }; "
+           "noneLeft() { [ -z \"$(leftover)\" ]; }; "
+           "i=1; while [ $i -le $boxes ]; do "
+           "  if [ $kind = busy ]; then name=\"Velm box $i of $boxes\"; else name='Velm box under test'; fi; "
+           "  need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to show\" upOrEnded \"$name\"; "
+           "  named \"$name\" || fail \"$name to show (the program ended first)\"; "
+           "  box=$found; "
+           "  if [ $i -lt $boxes ] || [ $how = answer ]; then "
+           "    xdotool key --window $box Return 2>/dev/null; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to be answered\" answeredOrEnded $i; "
+           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
+           "  fi; "
+           "  i=$((i + 1)); "
+           "done; "
+           "case $how in "
+           "  answer) ;; "
+           "  display) kill -KILL $xvfb;; "
+           "  quiet-display) for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done; "
+           "    kill -KILL $xvfb;; "
+           "  connection) xdotool windowkill $box;; "
+           "  own-connection) need 10 'the program window' named 'Velm program window'; xdotool windowkill $found;; "
+           "  *) kill -$how $game;; "
+           "esac; "
+           "need " +
+           std::to_string(kEndSeconds) +
+           " 'the program to end' ended; "
+           "wait $game; echo $? >\"$work/code\"; game=; "
+           "waitfor " +
+           std::to_string(kEndSeconds) +
+           " 'the processes of the program to end' noneLeft; "
+           "leftover >\"$work/left\"; "
+           "for p in $(ps -o pid= -s $session); do kill -CONT $p; kill -KILL $p; done 2>/dev/null; "
+           "finish 0";
+}
 
 struct BoxRun {
     std::string code;
@@ -126,9 +245,9 @@ struct BoxRun {
     std::string saved;
 };
 
-// Runs the program until its box shows and ends it as `how` says; false, with the reason in
-// *skip, when a tool the run needs is missing.
-bool RunBox(const std::string& how, BoxRun* run, std::string* skip) {
+// Runs the program of that kind with `boxes` boxes and ends the last as `how` says; false,
+// with the reason in *skip, when the run cannot be made here.
+bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, std::string* skip) {
     for (const char* tool : {"Xvfb", "xdotool", "xlsfonts"}) {
         if (!FindOnPath(tool)) {
             *skip = std::string(tool) + " is not installed";
@@ -136,10 +255,15 @@ bool RunBox(const std::string& how, BoxRun* run, std::string* skip) {
         }
     }
     velmtest::TempDir work;
-    const int code =
-            plat::RunChildProcess("/bin/sh", {"-c", kRunScript, "box-process", work.Path(), VELM_BOX_PROGRAM, how}, "");
-    if (code == 4) {
+    const int code = plat::RunChildProcess(
+            "/bin/sh",
+            {"-c", RunScript(), "box-process", work.Path(), VELM_BOX_PROGRAM, kind, how, std::to_string(boxes)}, "");
+    if (code == kNoFont) {
         *skip = "the X server has no font for the box (-*-*-medium-r-normal--*-120-*)";
+        return false;
+    }
+    if (code == velmtest::kXvfbDidNotStart) {
+        *skip = "Xvfb did not start: " + ReadFile(work / "xvfb.log");
         return false;
     }
     run->code = ReadFile(work / "code");
@@ -148,55 +272,97 @@ bool RunBox(const std::string& how, BoxRun* run, std::string* skip) {
     run->errors = ReadFile(work / "err.txt");
     run->marker = ReadFile(work / "marker");
     run->saved = ReadFile(work / "saved");
-    if (run->code.empty()) run->errors += "(the program had not ended when the wait for its end ran out)\n";
-    if (!run->left.empty())
-        run->errors += "(processes of the program were still there when the wait for them ran out)\n";
-    EXPECT_NE(code, 3) << "Xvfb did not start: " << ReadFile(work / "xvfb.log");
-    EXPECT_NE(code, 2) << "the box never showed: " << run->output << run->errors;
+    EXPECT_NE(code, velmtest::kXvfbWaitRanOut) << "waited in vain for: " << ReadFile(work / "waited") << "\n"
+                                               << run->output << run->errors;
     EXPECT_EQ(code, 0);
     return true;
 }
 
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// A box answered with its default button: the program goes on, and ends as it would without
+// the box; only the program ran its exit handlers.
+TEST(BoxProcessTest, ABoxIsAnsweredByItsUser) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("window", "answer", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+    EXPECT_EQ(run.errors.find("[message box]"), std::string::npos) << all;
+    EXPECT_EQ(Lines(run.marker), 1u) << run.marker;
+    EXPECT_EQ(run.saved, "");
+    EXPECT_EQ(run.left, "") << all;
+}
+
+// Boxes shown one after another while other threads of the program take and give back memory
+// without pause: each box shows and is answered within its bound. A box shown from a copy of the
+// program made by fork (without an exec) hangs there for ever once one of those threads held one
+// of the allocator's locks at the fork: in the sanitizer build, with the threads' frees going to
+// the shared quarantine at once, the first box does. Its own ctest entry (test_platform_box_busy).
+TEST(BoxProcessTest, BoxesShowWhileOtherThreadsAllocate) {
+    constexpr int kBoxes = 20;
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("busy", "answer", kBoxes, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    std::string expected;
+    for (int i = 1; i <= kBoxes; ++i)
+        expected += "answered " + std::to_string(i) + " " + std::to_string(plat::kIdOk) + "\n";
+    EXPECT_EQ(run.output, expected) << all;
+    EXPECT_EQ(Lines(run.marker), 1u) << run.marker;
+    EXPECT_EQ(run.left, "") << all;
+}
+
 // The box is ended from outside: its display goes away (the X server ends, or it ends the box's
-// connection while it goes on), or a signal comes. The box's helper leaves without the program's
-// exit handlers (whose join would hang in it); the program takes no answer from it, says on
-// stderr why it ends and what the box said, makes its save and ends with code 3; nothing is left
-// behind.
+// connection or the program's own while it goes on), or a signal comes. The box's helper ends,
+// the program takes no answer from it, says on stderr why it ends and what the box said, makes
+// its save and ends with code 3 without its exit handlers (whose join would wait while another
+// thread holds what they need); nothing is left behind.
 TEST(BoxProcessTest, ABoxEndedFromOutsideEndsTheProgramAfterItsSave) {
     struct Case {
         const char* how;
+        const char* kind;
         const char* reason;
     };
+    const char* const kDisplayGone = "The display went away while a message box was open";
     const Case kCases[] = {
-            {"display", "The display went away while a message box was open"},
-            {"quiet-display", "The display went away while a message box was open"},
-            {"connection", "The display went away while a message box was open"},
-            {"TERM", "SIGTERM came while a message box was open"},
-            {"INT", "SIGINT came while a message box was open"},
-            {"HUP", "SIGHUP came while a message box was open"},
+            // The box's helper reports its broken connection; so does the program's own.
+            {"display", "window", kDisplayGone},
+            // Nobody is left to report it: only a look at the display tells.
+            {"quiet-display", "early", kDisplayGone},
+            // The box's connection ended: the helper reports it.
+            {"connection", "window", kDisplayGone},
+            // The program's own connection ended while its main thread waits for the box: the
+            // program could not go on after an answer.
+            {"own-connection", "window", kDisplayGone},
+            {"TERM", "window", "SIGTERM came while a message box was open"},
+            {"INT", "window", "SIGINT came while a message box was open"},
+            {"HUP", "early", "SIGHUP came while a message box was open"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.how);
         BoxRun run;
         std::string skip;
-        if (!RunBox(c.how, &run, &skip)) GTEST_SKIP() << skip;
+        if (!RunBox(c.kind, c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
         const std::string all = run.output + run.errors;
         EXPECT_EQ(run.code, std::to_string(plat::kBoxEndedFromOutsideExitCode) + "\n") << all;
         EXPECT_NE(run.errors.find(c.reason), std::string::npos) << all;
         EXPECT_NE(run.errors.find("Velm box under test\nWaiting for an answer."), std::string::npos) << all;
         EXPECT_EQ(all.find("answered"), std::string::npos) << all;
-        EXPECT_EQ(std::count(run.saved.begin(), run.saved.end(), '\n'), 1) << run.saved;
+        EXPECT_EQ(Lines(run.saved), 1u) << run.saved;
         EXPECT_EQ(run.marker, "");
         EXPECT_EQ(run.left, "") << all;
     }
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that
-// nobody would read, ends with it.
+// nobody would read, ends with it, and so does SDL's copy of the helper that shows the box.
 TEST(BoxProcessTest, TheBoxsHelperEndsWithItsProgram) {
     BoxRun run;
     std::string skip;
-    if (!RunBox("KILL", &run, &skip)) GTEST_SKIP() << skip;
+    if (!RunBox("window", "KILL", 1, &run, &skip)) GTEST_SKIP() << skip;
     EXPECT_EQ(run.code, "137\n") << run.errors;
     EXPECT_EQ(run.left, "") << run.errors;
     EXPECT_EQ(run.saved, "");
