@@ -106,7 +106,8 @@ TEST_P(EndSignalRun, EndsAsACleanRunAfterTheLastSaves) {
     EXPECT_EQ(ReadFile(work / "code"), "0\n") << all;
     const auto before = std::filesystem::last_write_time(work / "before");
     for (const char* name : kSavedAtEnd)
-        EXPECT_GT(std::filesystem::last_write_time(data / name), before) << name << " was not saved at the end\n" << all;
+        EXPECT_GT(std::filesystem::last_write_time(data / name), before) << name << " was not saved at the end\n"
+                                                                         << all;
     ASSERT_TRUE(std::filesystem::exists(work / kSettings)) << all;
     EXPECT_GT(std::filesystem::last_write_time(work / kSettings), before) << "the settings were not saved at the end";
     EXPECT_NE(ReadFile(work / kSettings).find(kNoRunInProgress), std::string::npos)
