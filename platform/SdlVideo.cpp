@@ -2,6 +2,7 @@
 
 #include "platform/DisplayLoss.h"
 #include "platform/FaultHandler.h"
+#include "platform/HangUp.h"
 
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,8 @@ bool EnsureSdlVideo(std::string* error) {
         started = true;
         // The display's end at any moment ends the run after its last saves, not at once.
         WatchDisplayLoss();
+        // SDL answers SIGTERM and SIGINT from here on; a hang-up ends the run the same way.
+        AnswerHangUpAsTerminate();
     }
     return true;
 }
