@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
@@ -25,10 +24,7 @@ std::atomic<bool> gLost{false};
 #ifdef VELM_HAVE_X11
 
 std::atomic<bool> gWatching{false};
-// Set before the handler is installed, read by it.
-pid_t gOwner = 0;
 pthread_t gLoopThread;
-XIOErrorHandler gPrevious = nullptr;
 
 // The connections on which another thread's report lets that thread go on.
 constexpr size_t kMaxConnections = 8;
@@ -56,11 +52,6 @@ bool GoesOn(Display* display) {
 void LetOthersUse(Display* display) { XUnlockDisplay(display); }
 
 extern "C" int OnConnectionBroken(Display* display) {
-    // A copy made by fork (a message box's helper) ends as the X library ends it.
-    if (getpid() != gOwner) {
-        if (gPrevious != nullptr) gPrevious(display);
-        std::exit(1);
-    }
     gLost.store(true);
     EndOpenBoxForLostDisplay();
     if (pthread_equal(pthread_self(), gLoopThread)) EndAfterDisplayLoss();
@@ -76,7 +67,6 @@ extern "C" int OnConnectionBroken(Display* display) {
 #ifdef VELM_HAVE_X_IO_EXIT_HANDLER
 // After OnConnectionBroken returned on a thread other than the loop's: that thread goes on.
 extern "C" void GoOnAfterBrokenConnection(Display* display, void*) {
-    if (getpid() != gOwner) std::exit(1);
     LetOthersUse(display);
 }
 #endif
@@ -89,9 +79,8 @@ void WatchDisplayLoss() {
 #ifdef VELM_HAVE_X11
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0 || gWatching.exchange(true)) return;
-    gOwner = getpid();
     gLoopThread = pthread_self();
-    gPrevious = XSetIOErrorHandler(OnConnectionBroken);
+    XSetIOErrorHandler(OnConnectionBroken);
 #endif
 }
 
