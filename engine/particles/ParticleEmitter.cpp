@@ -122,12 +122,8 @@ void ParticleEmitter_t::Update() {
             particles.erase(particles.begin(), particles.begin() + (particles.size() - std::max(target, 0)));
     }
 
-    for (size_t i = 0; i < particles.size();) {
-        EmitterParticle_t& p = particles[i];
-        if (p.age >= p.life) {
-            particles.erase(particles.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
+    DropDead(particles);
+    for (EmitterParticle_t& p : particles) {
         if (++p.frameTick >= frameDelay) {
             p.frameTick = 0;
             p.frame = framesCount > 0 ? (p.frame + 1) % framesCount : 0;
@@ -139,7 +135,6 @@ void ParticleEmitter_t::Update() {
         p.colour = colourGraph.Evaluate(at);
         p.colour.alpha = static_cast<int>(G(ALPHA, at));
         p.age += 0.01f;
-        ++i;
     }
     age += ageStep;
 }

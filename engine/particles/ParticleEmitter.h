@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,13 @@ public:
     // With drag, every particle moves along with the emitter.
     void SetPosition(float px, float py, bool drag);
     void SpawnParticle(float life);
+    // Drops every particle whose age has reached its life in one pass, the others keeping
+    // their order (oldest first). Any vector of records with age and life will do.
+    template <class Particle>
+    static void DropDead(std::vector<Particle>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Particle& p) { return p.age >= p.life; }),
+                   list.end());
+    }
 
     ParticleSystemListener* listener = nullptr;
     Velm::Image* texture = nullptr;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleSystem.h"
@@ -49,6 +52,54 @@ TEST(ParticleEmitterTest, HoldsNumberAndDropsTheOldestWhenItFalls) {
     emitter->Update();
     ASSERT_EQ(emitter->particles.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(emitter->particles[i].x, 6.0f + i);
+}
+
+// A particle record that counts how often one record is moved or copied over another.
+struct CountedParticle {
+    CountedParticle(float a, float l, int t) : age(a), life(l), tag(t) {}
+    CountedParticle(const CountedParticle&) = default;
+    CountedParticle& operator=(const CountedParticle& other) {
+        ++moves;
+        age = other.age;
+        life = other.life;
+        tag = other.tag;
+        return *this;
+    }
+    float age;
+    float life;
+    int tag;
+    static inline long moves = 0;
+};
+
+// An effect whose particles die at birth makes and drops a full set every update: dropping them
+// one at a time moved the rest each time, some fifty million moves per update for 10000.
+TEST(ParticleEmitterTest, DeadParticlesGoInOnePassKeepingTheOrder) {
+    constexpr int kCount = ParticleEmitter_t::kMaxParticles;
+    struct Case {
+        const char* why;
+        bool (*dead)(int tag);
+    };
+    const Case cases[] = {
+            {"every one", [](int) { return true; }},
+            {"every other one", [](int tag) { return tag % 2 == 0; }},
+            {"the oldest only", [](int tag) { return tag == 0; }},
+            {"none", [](int) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<CountedParticle> list;
+        std::vector<int> survivors;
+        for (int tag = 0; tag < kCount; ++tag) {
+            list.emplace_back(c.dead(tag) ? 1.0f : 0.5f, 1.0f, tag);
+            if (!c.dead(tag)) survivors.push_back(tag);
+        }
+        CountedParticle::moves = 0;
+        ParticleEmitter_t::DropDead(list);
+        EXPECT_LE(CountedParticle::moves, kCount);
+        std::vector<int> kept;
+        for (const CountedParticle& p : list) kept.push_back(p.tag);
+        EXPECT_EQ(kept, survivors);
+    }
 }
 
 TEST(ParticleEmitterTest, AbsurdNumbersAreCapped) {
