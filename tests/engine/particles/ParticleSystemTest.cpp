@@ -374,6 +374,70 @@ TEST_F(EffectTest, EveryEffectReplaysTheSameParticles) {
     }
 }
 
+// Birth-area sizes and alphas beyond what an int holds used to be converted all the same (no
+// defined result); they are held to what drawing can use. Each effect is played to its end and
+// drawn every tick into a memory image.
+TEST_F(EffectTest, OutOfRangeExtentsAndAlphaAreClamped) {
+    constexpr float kHalf = ParticleEmitter_t::kMaxExtent / 2;
+    struct Case {
+        const char* why;
+        std::vector<std::string> keys;
+        float reachX, reachY;  // the farthest a particle may be born from the effect's position
+        int alpha;
+    };
+    const Case cases[] = {
+            {"height of three billion", {"HEIGHT=0,3000000000", "ALPHA=0,200"}, 0, kHalf, 200},
+            {"width of minus three billion", {"WIDTH=0,-3e9", "ALPHA=0,200"}, kHalf, 0, 200},
+            {"rectangle outline", {"Shape=2", "WIDTH=0,1e20", "HEIGHT=0,-1e20", "ALPHA=0,200"}, kHalf, kHalf, 200},
+            {"ellipse outline", {"Shape=3", "WIDTH=0,5e9", "HEIGHT=0,5e9", "ALPHA=0,200"}, kHalf, kHalf, 200},
+            {"image mask",
+             {"Shape=1", "ShapeName=mask", "WIDTH=0,3e9", "HEIGHT=0,-3e9", "ALPHA=0,200"},
+             kHalf,
+             kHalf,
+             200},
+            {"sizes that are not numbers", {"WIDTH=0,nan", "HEIGHT=0,nan", "ALPHA=0,200"}, 0, 0, 200},
+            {"alpha of ten billion", {"ALPHA=0,1e10"}, 0, 0, 255},
+            {"alpha of minus ten billion", {"ALPHA=0,-1e10"}, 0, 0, 0},
+            {"alpha that is not a number", {"ALPHA=0,nan"}, 0, 0, 0},
+            // A lone carriage return leaves a colour's hex value in the alpha graph: 4.3e9.
+            {"colour carried into the alpha graph", {"ALPHA=0,\r0xFFFFFFFF"}, 0, 0, 255},
+    };
+    hooks.resources["spark"] = animtest::MakeImage(8, 8);
+    hooks.resources["mask"] = animtest::MakeImage(4, 4);
+    std::unique_ptr<Velm::MemoryImage> screen(animtest::MakeImage(1024, 768, 0xFF000000));
+    Velm::Graphics g(screen.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> lines = {
+                "[Main]",      "Time=0.2",   "[Item1]",  "Image=spark",        "EMISSION_RANGE=0,1",
+                "NUMBER=0,50", "LIFE=0,0.1", "SIZE=0,1", "COLOR=0,0xFFFFFFFF", "Intense=1"};
+        lines.insert(lines.end(), c.keys.begin(), c.keys.end());
+        ParticleSystem_t effect;
+        effect.LoadFile(Effect(lines));
+        ASSERT_EQ(effect.emitters.size(), 1u);
+        effect.SetPosition(512, 384);
+        float farthestX = 0, farthestY = 0;
+        int ticks = 0, alive = 0;
+        for (; ticks < 1000 && !effect.Update(); ++ticks) {
+            effect.Advance(1);
+            effect.Draw(&g);
+            for (const EmitterParticle_t& p : effect.emitters[0]->particles) {
+                farthestX = std::max(farthestX, std::fabs(p.x - 512));
+                farthestY = std::max(farthestY, std::fabs(p.y - 384));
+                EXPECT_EQ(p.colour.alpha, c.alpha);
+                ++alive;
+            }
+        }
+        EXPECT_LT(ticks, 1000);
+        EXPECT_GT(alive, 0);
+        EXPECT_LE(farthestX, c.reachX);
+        EXPECT_LE(farthestY, c.reachY);
+        // Held at the limit, not dropped to nothing.
+        EXPECT_GE(farthestX, c.reachX / 2);
+        EXPECT_GE(farthestY, c.reachY / 2);
+    }
+}
+
 TEST_F(EffectTest, DrawsEachParticleAndItsGlow) {
     std::unique_ptr<Velm::MemoryImage> spark(animtest::MakeImage(8, 8));
     hooks.resources["spark"] = spark.get();
