@@ -37,7 +37,14 @@ bool IsRectItem(const std::string& text) {
     return commas == 3;
 }
 
-int ToChannel(float v) { return std::clamp(static_cast<int>(v * 255.0f), 0, 255); }
+// A colour channel of 0..1 as 0..255: truncated, held within 0..255 before it becomes an int
+// (a file may give any value), 0 for a value that is not a number.
+int ToChannel(float v) {
+    const float scaled = v * 255.0f;
+    if (!(scaled > 0)) return 0;
+    if (scaled > 255) return 255;
+    return static_cast<int>(scaled);
+}
 
 }  // namespace
 
