@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/anim/EngineHooks.h"
@@ -297,7 +298,9 @@ void SimpleParticleSystem_t::Draw(Velm::Graphics* g) {
         const Particle& p = particles[i];
         const Velm::Rect rect(static_cast<int>(p.rectX), static_cast<int>(p.rectY), static_cast<int>(p.rectWidth),
                               static_cast<int>(p.rectHeight));
-        if (rect.x + rect.width > image->GetWidth() || rect.y + rect.height > image->GetHeight()) continue;
+        // In 64 bits: a rectangle from the file may end beyond the largest int.
+        if (int64_t{rect.x} + rect.width > image->GetWidth() || int64_t{rect.y} + rect.height > image->GetHeight())
+            continue;
         Velm::Transform t;
         t.Scale(p.size, p.size);
         if (p.spin * p.age != 0) t.Rotate(p.spin * p.age);

@@ -117,6 +117,22 @@ TEST_F(SimpleSystemTest, RectangleOutsideTheImageIsNeverDrawn) {
     EXPECT_FALSE(g.GetTintImages());
 }
 
+// The check of a texture rectangle against the image added its ends in int: one ending beyond
+// the largest int overflowed (no defined result) instead of being left out.
+TEST_F(SimpleSystemTest, RectangleEndingBeyondTheLargestIntIsNeverDrawn) {
+    hooks.fileSizes["images/particles.png"] = {16, 16};
+    auto system = System(
+            {"TextureRect0=2000000000,0,2000000000,8", "TextureRect1=0,2000000000,8,2000000000", "nEmission=100"});
+    ASSERT_EQ(system->textureRects.size(), 2u);
+    system->FireAt(50, 50);
+    system->Step(0.1f);
+    ASSERT_GT(system->particleCount, 0);
+    animtest::RecordingImage dest;
+    Velm::Graphics g(&dest);
+    system->Draw(&g);
+    EXPECT_TRUE(dest.blits.empty());
+}
+
 // Colour channels far outside 0..1 (or not numbers) were converted to int before they were
 // clamped: no defined result.
 TEST_F(SimpleSystemTest, ChannelsBeyondTheirRangeAreClamped) {
