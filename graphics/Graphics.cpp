@@ -14,6 +14,22 @@ Image* EmptyImage() {
     return &empty;
 }
 
+// Positions a transform gives an image, in pixels, at most either way: far beyond any screen,
+// and small enough that a position plus a size (at most twice as much) or a translation
+// stays within int.
+constexpr float kPixelLimit = 1 << 29;
+
+// A transformed position as an int: truncated, pinned to +-limit (a transform may send an
+// image anywhere), 0 for a value that is not a number.
+int ToPixel(float value, float limit = kPixelLimit) {
+    if (!(value > -limit)) return value < 0 ? static_cast<int>(-limit) : 0;
+    if (value > limit) return static_cast<int>(limit);
+    return static_cast<int>(value);
+}
+
+// A transformed width or height: the same, pinned to twice the limit.
+int ToPixelSize(float value) { return ToPixel(value, 2 * kPixelLimit); }
+
 }  // namespace
 
 void GraphicsState::CopyStateFrom(const GraphicsState& other) { *this = other; }
@@ -273,20 +289,19 @@ void Graphics::DrawImageTransformHelper(Image* image, const Transform& transform
         if (useFloat)
             DrawImageRotatedF(image, px, py, t.rotation, cx, cy, &srcRect);
         else
-            DrawImageRotated(image, static_cast<int>(px), static_cast<int>(py), t.rotation, static_cast<int>(cx),
-                             static_cast<int>(cy), &srcRect);
+            DrawImageRotated(image, ToPixel(px), ToPixel(py), t.rotation, ToPixel(cx), ToPixel(cy), &srcRect);
         return;
     }
     if (t.hasScale) {
         if (t.scaleX == -1.0f && t.scaleY == 1.0f) {
-            DrawImageMirror(image, static_cast<int>(x + t.postX + t.preX - halfW + 0.5f),
-                            static_cast<int>(y + t.postY + t.preY - halfH + 0.5f), srcRect, true);
+            DrawImageMirror(image, ToPixel(x + t.postX + t.preX - halfW + 0.5f),
+                            ToPixel(y + t.postY + t.preY - halfH + 0.5f), srcRect, true);
             return;
         }
         const float sw = halfW * std::fabs(t.scaleX);
         const float sh = halfH * t.scaleY;
-        const Rect destRect(static_cast<int>(x + t.postX - sw), static_cast<int>(y + t.postY - sh),
-                            static_cast<int>(2 * sw), static_cast<int>(2 * sh));
+        const Rect destRect(ToPixel(x + t.postX - sw), ToPixel(y + t.postY - sh), ToPixelSize(2 * sw),
+                            ToPixelSize(2 * sh));
         DrawImageMirror(image, destRect, srcRect, t.scaleX == -1.0f);
         return;
     }
@@ -295,7 +310,7 @@ void Graphics::DrawImageTransformHelper(Image* image, const Transform& transform
     if (useFloat)
         DrawImageF(image, px, py, srcRect);
     else
-        DrawImage(image, static_cast<int>(px), static_cast<int>(py), srcRect);
+        DrawImage(image, ToPixel(px), ToPixel(py), srcRect);
 }
 
 void Graphics::DrawImageBox(const Rect& destRect, Image* image) {

@@ -1,6 +1,8 @@
 // One frame of the board's busiest moment: 10 emitter effects of 300 live particles each,
 // updated, advanced and drawn into a 1024 x 768 memory image. The flat-key particle system
 // with the same particle count is the peer.
+// One update of an emitter at its cap of 10000 particles that all die at birth (made and
+// dropped every update); its peer holds the same count of particles that stay alive.
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +116,44 @@ void BM_FlatKeySystems(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEffects * kParticles);
 }
 BENCHMARK(BM_FlatKeySystems)->Unit(benchmark::kMillisecond);
+
+// An emitter at its particle cap, alive or with no life (every particle dies at birth).
+std::unique_ptr<ParticleSystem_t> CappedEffect(const Fixture& fixture, const std::string& name, bool alive) {
+    const std::string path = (fixture.dir / name).string();
+    std::vector<std::string> lines = {"[Main]", "Time=1000000", "[Item1]",
+                                      "NUMBER=0," + std::to_string(ParticleEmitter_t::kMaxParticles),
+                                      "EMISSION_RANGE=0,1"};
+    if (alive) lines.push_back("LIFE=0,1000000");
+    WriteIni(path, lines);
+    auto effect = std::make_unique<ParticleSystem_t>();
+    effect->LoadFile(path);
+    effect->SetPosition(512, 384);
+    effect->Update();
+    return effect;
+}
+
+void BM_CappedEmitterDeadAtBirth(benchmark::State& state) {
+    Fixture fixture;
+    auto effect = CappedEffect(fixture, "dead.ini", false);
+    for (auto _ : state) {
+        effect->Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ParticleEmitter_t::kMaxParticles);
+}
+BENCHMARK(BM_CappedEmitterDeadAtBirth)->Unit(benchmark::kMillisecond);
+
+void BM_CappedEmitterAlive(benchmark::State& state) {
+    Fixture fixture;
+    auto effect = CappedEffect(fixture, "alive.ini", true);
+    for (auto _ : state) {
+        effect->Update();
+        benchmark::ClobberMemory();
+    }
+    state.counters["particles"] = static_cast<double>(effect->emitters[0]->particles.size());
+    state.SetItemsProcessed(state.iterations() * ParticleEmitter_t::kMaxParticles);
+}
+BENCHMARK(BM_CappedEmitterAlive)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,6 +23,22 @@ int ToCount(float value) {
     return static_cast<int>(value);
 }
 
+// A graph value as a width or height of the birth area: truncated, within
+// +-kMaxExtent, 0 for a value that is not a number.
+int ToExtent(float value) {
+    if (!(value > -ParticleEmitter_t::kMaxExtent)) return value < 0 ? -ParticleEmitter_t::kMaxExtent : 0;
+    if (value > ParticleEmitter_t::kMaxExtent) return ParticleEmitter_t::kMaxExtent;
+    return static_cast<int>(value);
+}
+
+// A graph value as a colour's alpha: truncated, within 0..255, 0 for a value that is not a
+// number.
+int ToAlpha(float value) {
+    if (!(value > 0)) return 0;
+    if (value > 255) return 255;
+    return static_cast<int>(value);
+}
+
 }  // namespace
 
 const char* const ParticleEmitter_t::kGraphNames[kGraphCount] = {
@@ -122,12 +138,8 @@ void ParticleEmitter_t::Update() {
             particles.erase(particles.begin(), particles.begin() + (particles.size() - std::max(target, 0)));
     }
 
-    for (size_t i = 0; i < particles.size();) {
-        EmitterParticle_t& p = particles[i];
-        if (p.age >= p.life) {
-            particles.erase(particles.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
+    DropDead(particles);
+    for (EmitterParticle_t& p : particles) {
         if (++p.frameTick >= frameDelay) {
             p.frameTick = 0;
             p.frame = framesCount > 0 ? (p.frame + 1) % framesCount : 0;
@@ -137,14 +149,13 @@ void ParticleEmitter_t::Update() {
         p.size = std::max(0.0f, G(SIZE, at) + at * random.Range(-sizeVar, sizeVar));
         p.angle += G(SPIN, at) + std::sin(G(SPIN_VAR, at));
         p.colour = colourGraph.Evaluate(at);
-        p.colour.alpha = static_cast<int>(G(ALPHA, at));
+        p.colour.alpha = ToAlpha(G(ALPHA, at));
         p.age += 0.01f;
-        ++i;
     }
     age += ageStep;
 }
 
-bool ParticleEmitter_t::MaskPoint(float w, float h, float& px, float& py) {
+bool ParticleEmitter_t::MaskPoint(int w, int h, float& px, float& py) {
     auto* mask = dynamic_cast<Velm::MemoryImage*>(shapeImage);
     if (mask == nullptr || mask->GetWidth() <= 0 || mask->GetHeight() <= 0) return false;
     const uint32_t* bits = mask->GetBits();
@@ -158,10 +169,8 @@ bool ParticleEmitter_t::MaskPoint(float w, float h, float& px, float& py) {
         if (row >= height) row = 0;
         const uint32_t pixel = bits[row * width + col];
         if ((pixel >> 24) != 0 || (pixel & 0xFF) == 0) {
-            const int tw = static_cast<int>(w);
-            const int th = static_cast<int>(h);
-            px = x + static_cast<int>(static_cast<float>(col) / width * tw) - tw / 2;
-            py = y + static_cast<int>(static_cast<float>(row) / height * th) - th / 2;
+            px = x + static_cast<int>(static_cast<float>(col) / width * w) - w / 2;
+            py = y + static_cast<int>(static_cast<float>(row) / height * h) - h / 2;
             return true;
         }
     }
@@ -171,10 +180,10 @@ bool ParticleEmitter_t::MaskPoint(float w, float h, float& px, float& py) {
 }
 
 void ParticleEmitter_t::BirthPoint(float f, float& px, float& py) {
-    const float w = G(WIDTH, f);
-    const float h = G(HEIGHT, f);
-    const int halfW = static_cast<int>(w) / 2;
-    const int halfH = static_cast<int>(h) / 2;
+    const int w = ToExtent(G(WIDTH, f));
+    const int h = ToExtent(G(HEIGHT, f));
+    const int halfW = w / 2;
+    const int halfH = h / 2;
     switch (shape) {
         case 0:
             px = x + random.RangeInt(-halfW, halfW);

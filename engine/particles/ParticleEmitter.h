@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ public:
     // Live particles of one emitter at most: a NUMBER graph beyond it comes from a broken file
     // and would otherwise exhaust memory.
     static constexpr int kMaxParticles = 10000;
+    // Width and height of the birth area at most, either way: drawing places images in 16.16
+    // fixed point, which reaches 32767 pixels, and half of it squared (the ellipse outline)
+    // still fits an int. A graph beyond it comes from a broken file.
+    static constexpr int kMaxExtent = 32767;
 
     ParticleEmitter_t() = default;
     virtual ~ParticleEmitter_t() = default;
@@ -95,6 +100,13 @@ public:
     // With drag, every particle moves along with the emitter.
     void SetPosition(float px, float py, bool drag);
     void SpawnParticle(float life);
+    // Drops every particle whose age has reached its life in one pass, the others keeping
+    // their order (oldest first). Any vector of records with age and life will do.
+    template <class Particle>
+    static void DropDead(std::vector<Particle>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Particle& p) { return p.age >= p.life; }),
+                   list.end());
+    }
 
     ParticleSystemListener* listener = nullptr;
     Velm::Image* texture = nullptr;
@@ -139,5 +151,5 @@ public:
 private:
     float G(Graph graph, float at) const { return graphs[graph].Evaluate(at); }
     void BirthPoint(float f, float& px, float& py);
-    bool MaskPoint(float w, float h, float& px, float& py);
+    bool MaskPoint(int w, int h, float& px, float& py);
 };

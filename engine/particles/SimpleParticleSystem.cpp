@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/anim/EngineHooks.h"
@@ -37,7 +38,14 @@ bool IsRectItem(const std::string& text) {
     return commas == 3;
 }
 
-int ToChannel(float v) { return std::clamp(static_cast<int>(v * 255.0f), 0, 255); }
+// A colour channel of 0..1 as 0..255: truncated, held within 0..255 before it becomes an int
+// (a file may give any value), 0 for a value that is not a number.
+int ToChannel(float v) {
+    const float scaled = v * 255.0f;
+    if (!(scaled > 0)) return 0;
+    if (scaled > 255) return 255;
+    return static_cast<int>(scaled);
+}
 
 }  // namespace
 
@@ -290,7 +298,9 @@ void SimpleParticleSystem_t::Draw(Velm::Graphics* g) {
         const Particle& p = particles[i];
         const Velm::Rect rect(static_cast<int>(p.rectX), static_cast<int>(p.rectY), static_cast<int>(p.rectWidth),
                               static_cast<int>(p.rectHeight));
-        if (rect.x + rect.width > image->GetWidth() || rect.y + rect.height > image->GetHeight()) continue;
+        // In 64 bits: a rectangle from the file may end beyond the largest int.
+        if (int64_t{rect.x} + rect.width > image->GetWidth() || int64_t{rect.y} + rect.height > image->GetHeight())
+            continue;
         Velm::Transform t;
         t.Scale(p.size, p.size);
         if (p.spin * p.age != 0) t.Rotate(p.spin * p.age);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -543,6 +544,57 @@ TEST(GraphicsTest, TransformDrawingRows) {
             EXPECT_EQ(call.x, c.x);
             EXPECT_EQ(call.y, c.y);
         } else if (call.op == "StretchBlt" || call.op == "StretchBltMirrored") {
+            EXPECT_EQ(call.rect, c.rect);
+        } else {
+            EXPECT_FLOAT_EQ(call.fx, c.fx);
+            EXPECT_FLOAT_EQ(call.fy, c.fy);
+        }
+    }
+}
+
+// A transform may send an image anywhere (a particle file's size or speed, say): positions and
+// sizes beyond int were converted all the same (no defined result). They are pinned to
+// +-2^29 pixels (sizes to twice that), far off any screen; nothing else changes.
+TEST(GraphicsTest, TransformsBeyondIntArePinned) {
+    constexpr int kLimit = 1 << 29;
+    struct Case {
+        const char* why;
+        void (*build)(Transform&);
+        const char* op;
+        Rect rect;     // stretch dest
+        float fx, fy;  // blit position (integer blits too)
+    };
+    // A 10 x 8 source drawn at (50, 40), through the integer forms.
+    // clang-format off
+    const Case cases[] = {
+            {"moved far off", [](Transform& t) { t.Translate(1e30f, -1e30f); }, "Blt", Rect(), kLimit, -kLimit},
+            {"moved by no number", [](Transform& t) { t.Translate(std::nanf(""), 0); }, "Blt", Rect(), 0, 36},
+            {"mirrored far off", [](Transform& t) { t.Scale(-1, 1); t.Translate(-1e30f, 0); }, "BltMirrored", Rect(),
+             -kLimit, 36},
+            {"scaled beyond int", [](Transform& t) { t.Scale(1e30f, 1e30f); }, "StretchBlt",
+             Rect(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit), 0, 0},
+            {"widened beyond int", [](Transform& t) { t.Scale(1e30f, 2); }, "StretchBlt",
+             Rect(-kLimit, 32, 2 * kLimit, 16), 0, 0},
+            {"rotated far off", [](Transform& t) { t.Rotate(0.3f); t.Translate(1e30f, 1e30f); }, "BltRotated", Rect(),
+             kLimit, kLimit},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RecordingImage dest(100, 100);
+        SourceImage src(10, 8);
+        Graphics g(&dest);
+        Transform t;
+        c.build(t);
+        g.DrawImageTransform(&src, t, 50, 40);
+        ASSERT_LE(dest.calls.size(), 1u);
+        if (dest.calls.empty()) continue;  // nothing of it within the clip
+        const Call& call = dest.calls[0];
+        EXPECT_EQ(call.op, c.op);
+        if (call.op == "Blt" || call.op == "BltMirrored") {
+            EXPECT_EQ(call.x, c.fx);
+            EXPECT_EQ(call.y, c.fy);
+        } else if (call.op == "StretchBlt") {
             EXPECT_EQ(call.rect, c.rect);
         } else {
             EXPECT_FLOAT_EQ(call.fx, c.fx);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleSystem.h"
@@ -49,6 +52,54 @@ TEST(ParticleEmitterTest, HoldsNumberAndDropsTheOldestWhenItFalls) {
     emitter->Update();
     ASSERT_EQ(emitter->particles.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(emitter->particles[i].x, 6.0f + i);
+}
+
+// A particle record that counts how often one record is moved or copied over another.
+struct CountedParticle {
+    CountedParticle(float a, float l, int t) : age(a), life(l), tag(t) {}
+    CountedParticle(const CountedParticle&) = default;
+    CountedParticle& operator=(const CountedParticle& other) {
+        ++moves;
+        age = other.age;
+        life = other.life;
+        tag = other.tag;
+        return *this;
+    }
+    float age;
+    float life;
+    int tag;
+    static inline long moves = 0;
+};
+
+// An effect whose particles die at birth makes and drops a full set every update: dropping them
+// one at a time moved the rest each time, some fifty million moves per update for 10000.
+TEST(ParticleEmitterTest, DeadParticlesGoInOnePassKeepingTheOrder) {
+    constexpr int kCount = ParticleEmitter_t::kMaxParticles;
+    struct Case {
+        const char* why;
+        bool (*dead)(int tag);
+    };
+    const Case cases[] = {
+            {"every one", [](int) { return true; }},
+            {"every other one", [](int tag) { return tag % 2 == 0; }},
+            {"the oldest only", [](int tag) { return tag == 0; }},
+            {"none", [](int) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<CountedParticle> list;
+        std::vector<int> survivors;
+        for (int tag = 0; tag < kCount; ++tag) {
+            list.emplace_back(c.dead(tag) ? 1.0f : 0.5f, 1.0f, tag);
+            if (!c.dead(tag)) survivors.push_back(tag);
+        }
+        CountedParticle::moves = 0;
+        ParticleEmitter_t::DropDead(list);
+        EXPECT_LE(CountedParticle::moves, kCount);
+        std::vector<int> kept;
+        for (const CountedParticle& p : list) kept.push_back(p.tag);
+        EXPECT_EQ(kept, survivors);
+    }
 }
 
 TEST(ParticleEmitterTest, AbsurdNumbersAreCapped) {
@@ -320,6 +371,70 @@ TEST_F(EffectTest, EveryEffectReplaysTheSameParticles) {
     for (size_t i = 0; i < one.emitters[0]->particles.size(); ++i) {
         EXPECT_EQ(one.emitters[0]->particles[i].x, two.emitters[0]->particles[i].x);
         EXPECT_EQ(one.emitters[0]->particles[i].y, two.emitters[0]->particles[i].y);
+    }
+}
+
+// Birth-area sizes and alphas beyond what an int holds used to be converted all the same (no
+// defined result); they are held to what drawing can use. Each effect is played to its end and
+// drawn every tick into a memory image.
+TEST_F(EffectTest, OutOfRangeExtentsAndAlphaAreClamped) {
+    constexpr float kHalf = ParticleEmitter_t::kMaxExtent / 2;
+    struct Case {
+        const char* why;
+        std::vector<std::string> keys;
+        float reachX, reachY;  // the farthest a particle may be born from the effect's position
+        int alpha;
+    };
+    const Case cases[] = {
+            {"height of three billion", {"HEIGHT=0,3000000000", "ALPHA=0,200"}, 0, kHalf, 200},
+            {"width of minus three billion", {"WIDTH=0,-3e9", "ALPHA=0,200"}, kHalf, 0, 200},
+            {"rectangle outline", {"Shape=2", "WIDTH=0,1e20", "HEIGHT=0,-1e20", "ALPHA=0,200"}, kHalf, kHalf, 200},
+            {"ellipse outline", {"Shape=3", "WIDTH=0,5e9", "HEIGHT=0,5e9", "ALPHA=0,200"}, kHalf, kHalf, 200},
+            {"image mask",
+             {"Shape=1", "ShapeName=mask", "WIDTH=0,3e9", "HEIGHT=0,-3e9", "ALPHA=0,200"},
+             kHalf,
+             kHalf,
+             200},
+            {"sizes that are not numbers", {"WIDTH=0,nan", "HEIGHT=0,nan", "ALPHA=0,200"}, 0, 0, 200},
+            {"alpha of ten billion", {"ALPHA=0,1e10"}, 0, 0, 255},
+            {"alpha of minus ten billion", {"ALPHA=0,-1e10"}, 0, 0, 0},
+            {"alpha that is not a number", {"ALPHA=0,nan"}, 0, 0, 0},
+            // A lone carriage return leaves a colour's hex value in the alpha graph: 4.3e9.
+            {"colour carried into the alpha graph", {"ALPHA=0,\r0xFFFFFFFF"}, 0, 0, 255},
+    };
+    hooks.resources["spark"] = animtest::MakeImage(8, 8);
+    hooks.resources["mask"] = animtest::MakeImage(4, 4);
+    std::unique_ptr<Velm::MemoryImage> screen(animtest::MakeImage(1024, 768, 0xFF000000));
+    Velm::Graphics g(screen.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> lines = {
+                "[Main]",      "Time=0.2",   "[Item1]",  "Image=spark",        "EMISSION_RANGE=0,1",
+                "NUMBER=0,50", "LIFE=0,0.1", "SIZE=0,1", "COLOR=0,0xFFFFFFFF", "Intense=1"};
+        lines.insert(lines.end(), c.keys.begin(), c.keys.end());
+        ParticleSystem_t effect;
+        effect.LoadFile(Effect(lines));
+        ASSERT_EQ(effect.emitters.size(), 1u);
+        effect.SetPosition(512, 384);
+        float farthestX = 0, farthestY = 0;
+        int ticks = 0, alive = 0;
+        for (; ticks < 1000 && !effect.Update(); ++ticks) {
+            effect.Advance(1);
+            effect.Draw(&g);
+            for (const EmitterParticle_t& p : effect.emitters[0]->particles) {
+                farthestX = std::max(farthestX, std::fabs(p.x - 512));
+                farthestY = std::max(farthestY, std::fabs(p.y - 384));
+                EXPECT_EQ(p.colour.alpha, c.alpha);
+                ++alive;
+            }
+        }
+        EXPECT_LT(ticks, 1000);
+        EXPECT_GT(alive, 0);
+        EXPECT_LE(farthestX, c.reachX);
+        EXPECT_LE(farthestY, c.reachY);
+        // Held at the limit, not dropped to nothing.
+        EXPECT_GE(farthestX, c.reachX / 2);
+        EXPECT_GE(farthestY, c.reachY / 2);
     }
 }
 

@@ -117,6 +117,53 @@ TEST_F(SimpleSystemTest, RectangleOutsideTheImageIsNeverDrawn) {
     EXPECT_FALSE(g.GetTintImages());
 }
 
+// The check of a texture rectangle against the image added its ends in int: one ending beyond
+// the largest int overflowed (no defined result) instead of being left out.
+TEST_F(SimpleSystemTest, RectangleEndingBeyondTheLargestIntIsNeverDrawn) {
+    hooks.fileSizes["images/particles.png"] = {16, 16};
+    auto system = System(
+            {"TextureRect0=2000000000,0,2000000000,8", "TextureRect1=0,2000000000,8,2000000000", "nEmission=100"});
+    ASSERT_EQ(system->textureRects.size(), 2u);
+    system->FireAt(50, 50);
+    system->Step(0.1f);
+    ASSERT_GT(system->particleCount, 0);
+    animtest::RecordingImage dest;
+    Velm::Graphics g(&dest);
+    system->Draw(&g);
+    EXPECT_TRUE(dest.blits.empty());
+}
+
+// Colour channels far outside 0..1 (or not numbers) were converted to int before they were
+// clamped: no defined result.
+TEST_F(SimpleSystemTest, ChannelsBeyondTheirRangeAreClamped) {
+    struct Case {
+        const char* why;
+        const char* colour;  // red, green, blue, alpha
+        Velm::Color drawn;
+    };
+    const Case cases[] = {
+            {"ten billion either way", "1e10,-1e10,0.5,1e10", Velm::Color(255, 0, 127, 255)},
+            {"not numbers", "nan,1,nan,1", Velm::Color(0, 255, 0, 255)},
+            {"in range", "0.2,0.4,0.6,0.8", Velm::Color(51, 102, 153, 204)},
+    };
+    hooks.fileSizes["images/particles.png"] = {16, 16};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string path = dir / ("colour" + std::to_string(++files) + ".ini");
+        WriteIni(path, {"[Default]", std::string("colColorStart=") + c.colour, std::string("colColorEnd=") + c.colour,
+                        "fColorVar=0", "fAlphaVar=0", "nEmission=100", "fParticleLifeMin=10", "fParticleLifeMax=10"});
+        SimpleParticleSystem_t system(path, 50);
+        system.FireAt(50, 50);
+        system.Step(0.1f);
+        ASSERT_EQ(system.particleCount, 10);
+        animtest::RecordingImage dest;
+        Velm::Graphics g(&dest);
+        system.Draw(&g);
+        ASSERT_EQ(dest.blits.size(), 10u);
+        for (const animtest::Blit& blit : dest.blits) EXPECT_EQ(blit.color, c.drawn);
+    }
+}
+
 // Appear mode 2 (ellipse) with an axis of size 0 never left its loop: the game hung.
 TEST_F(SimpleSystemTest, EllipseAreaWithAFlatAxis) {
     struct Case {
