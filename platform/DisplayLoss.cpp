@@ -66,9 +66,7 @@ extern "C" int OnConnectionBroken(Display* display) {
 
 #ifdef VELM_HAVE_X_IO_EXIT_HANDLER
 // After OnConnectionBroken returned on a thread other than the loop's: that thread goes on.
-extern "C" void GoOnAfterBrokenConnection(Display* display, void*) {
-    LetOthersUse(display);
-}
+extern "C" void GoOnAfterBrokenConnection(Display* display, void*) { LetOthersUse(display); }
 #endif
 
 #endif

@@ -21,6 +21,7 @@
 #include "app/VelmAppBase.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Settings.h"
+#include "tests/platform/WaitUntil.h"
 
 // Last: its macros would rename the project's names.
 #include <X11/Xlib.h>
@@ -30,12 +31,7 @@ namespace {
 // Waits, making no X call, until `done` holds; false after the bound.
 template <typename Done>
 bool WaitFor(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return velmtest::WaitUntil(done, std::chrono::seconds(30));
 }
 
 class LoopApp : public Velm::VelmAppBase {

@@ -29,6 +29,7 @@
 
 #include "platform/DisplayLoss.h"
 #include "platform/MessageBox.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ void AddLine(const std::string& name, const char* what) {
 // Waits, making no X call, until `done` holds; false after the bound.
 template <typename Done>
 bool WaitFor(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return velmtest::WaitUntil(done, std::chrono::seconds(30));
 }
 
 }  // namespace

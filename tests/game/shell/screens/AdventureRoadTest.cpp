@@ -182,6 +182,45 @@ TEST(AdventureRoad, FromTheComicOverBothStagesToTheScoreTable) {
     EXPECT_TRUE(app.IsShutdown());
 }
 
+// What the countdown tests start from: a new player's map of the adventure, and the full
+// time of its first level, a countdown level.
+struct CountdownRoad {
+    explicit CountdownRoad(const std::string& content) : home(content) {}
+    // Starts the game, enters a new player's name for the adventure and skips its comic.
+    void OpenTheMapOfANewPlayer();
+
+    roadtest::RoadHome home;
+    AdventureApp app;
+    Velm::MapWidget_t* map = nullptr;
+    Velm::BoardWidjet_t* board = nullptr;
+    int minutes = 0;
+    std::string fullTime;  // as the time label shows it
+};
+
+void CountdownRoad::OpenTheMapOfANewPlayer() {
+    app.Init();
+    ASSERT_FALSE(app.IsShutdown());
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
+    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
+    auto* comic = dynamic_cast<Velm::ComixWidget*>(app.GetScreen(GameScreenId::Comix));
+    map = dynamic_cast<Velm::MapWidget_t*>(app.GetScreen(GameScreenId::Map));
+    board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+    ASSERT_TRUE(menu != nullptr && comic != nullptr && map != nullptr && board != nullptr);
+    ASSERT_NE(board->timeLbl, nullptr);
+    StageCatalogue_t* stages = app.GetAdventureStages();
+    ASSERT_GT(stages->GetStageCount(), 0);
+    ASSERT_FALSE(stages->stages[0]->games0.empty());
+    minutes = stages->stages[0]->games0[0]->time;
+    ASSERT_GT(minutes, 0);
+    fullTime = std::to_string(minutes) + " : 00";
+
+    menu->ButtonDepress(Velm::MainScreen::kAdventureGame);
+    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Comix) || app.Shown(GameScreenId::Map); }));
+    if (app.Shown(GameScreenId::Comix)) comic->ButtonDepress(Velm::ComixWidget::kSkipButton);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Map); }, 1000));
+}
+
 // A countdown level shows its full time from the deal on: on the intro before the level name,
 // under the "Not saved" box that stands over the intro (the clock has not started), and under
 // the level name. Play then counts down from that time.
@@ -191,28 +230,10 @@ TEST(AdventureRoad, ACountdownLevelShowsItsFullTimeBeforeItsClockStarts) {
                                         "ui/messagebox.txt", "stages/stages.txt", "termins.txt"})) {
         GTEST_SKIP() << "content in '" << content << "' is not complete";
     }
-    roadtest::RoadHome home(content);
-    AdventureApp app;
-    app.Init();
-    ASSERT_FALSE(app.IsShutdown());
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
-    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
-    auto* comic = dynamic_cast<Velm::ComixWidget*>(app.GetScreen(GameScreenId::Comix));
-    auto* map = dynamic_cast<Velm::MapWidget_t*>(app.GetScreen(GameScreenId::Map));
-    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
-    ASSERT_TRUE(menu != nullptr && comic != nullptr && map != nullptr && board != nullptr);
-    StageCatalogue_t* stages = app.GetAdventureStages();
-    ASSERT_GT(stages->GetStageCount(), 0);
-    ASSERT_FALSE(stages->stages[0]->games0.empty());
-    const int minutes = stages->stages[0]->games0[0]->time;
-    ASSERT_GT(minutes, 0);
-    const std::string fullTime = std::to_string(minutes) + " : 00";
-
-    menu->ButtonDepress(Velm::MainScreen::kAdventureGame);
-    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Comix) || app.Shown(GameScreenId::Map); }));
-    if (app.Shown(GameScreenId::Comix)) comic->ButtonDepress(Velm::ComixWidget::kSkipButton);
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Map); }, 1000));
+    CountdownRoad road(content);
+    ASSERT_NO_FATAL_FAILURE(road.OpenTheMapOfANewPlayer());
+    AdventureApp& app = road.app;
+    Velm::BoardWidjet_t* board = road.board;
 
     // Every label the board shows from the update it comes on until its level name has gone.
     // At that first update a save fails, as the deal's own save may: its box comes at the next
@@ -230,13 +251,13 @@ TEST(AdventureRoad, ACountdownLevelShowsItsFullTimeBeforeItsClockStarts) {
             app.OnSaveResult(SaveReport_t::kPlayers, false, "disk full");
         }
     };
-    map->ButtonDepress(2);
+    road.map->ButtonDepress(2);
     auto saveBox = [&app]() { return dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kSaveFailedDialogId)); };
     ASSERT_TRUE(app.RunUntil([&] { return saveBox() != nullptr; }));
     Velm::MessageDialog* box = saveBox();
     ASSERT_TRUE(app.RunUntil([&] { return box->flyState == Velm::FlyWidget_t::kResting; }));
     EXPECT_EQ(board->boardState, Velm::BoardWidjet_t::kStateEntered);
-    EXPECT_EQ(board->timeLbl->mLabel, fullTime) << "under the box";
+    EXPECT_EQ(board->timeLbl->mLabel, road.fullTime) << "under the box";
     box->ButtonDepress(Velm::MessageDialog::kConfirmed);
     ASSERT_TRUE(app.RunUntil([&] { return saveBox() == nullptr; }));
 
@@ -246,9 +267,9 @@ TEST(AdventureRoad, ACountdownLevelShowsItsFullTimeBeforeItsClockStarts) {
                app.GetDialog(HelpWidget_t::kDialogId) == nullptr;
     }));
     app.afterEachUpdate = nullptr;
-    EXPECT_EQ(shown, std::vector<std::string>{fullTime}) << "the labels of the intro and the level name";
-    EXPECT_LE(board->timeValue, minutes * 6000 + 50);
-    EXPECT_GT(board->timeValue, (minutes - 1) * 6000);
+    EXPECT_EQ(shown, std::vector<std::string>{road.fullTime}) << "the labels of the intro and the level name";
+    EXPECT_LE(board->timeValue, road.minutes * 6000 + 50);
+    EXPECT_GT(board->timeValue, (road.minutes - 1) * 6000);
 }
 
 // The time label as drawn: the pixels of its box in the whole screen drawn now, as the next
@@ -276,29 +297,10 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
                                         "stages/stages.txt", "termins.txt"})) {
         GTEST_SKIP() << "content in '" << content << "' is not complete";
     }
-    roadtest::RoadHome home(content);
-    AdventureApp app;
-    app.Init();
-    ASSERT_FALSE(app.IsShutdown());
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::MainMenu); }, 60000));
-    auto* menu = dynamic_cast<Velm::MainScreen*>(app.GetScreen(GameScreenId::MainMenu));
-    auto* comic = dynamic_cast<Velm::ComixWidget*>(app.GetScreen(GameScreenId::Comix));
-    auto* map = dynamic_cast<Velm::MapWidget_t*>(app.GetScreen(GameScreenId::Map));
-    auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
-    ASSERT_TRUE(menu != nullptr && comic != nullptr && map != nullptr && board != nullptr);
-    ASSERT_NE(board->timeLbl, nullptr);
-    StageCatalogue_t* stages = app.GetAdventureStages();
-    ASSERT_GT(stages->GetStageCount(), 0);
-    ASSERT_FALSE(stages->stages[0]->games0.empty());
-    const int minutes = stages->stages[0]->games0[0]->time;
-    ASSERT_GT(minutes, 0);
-    const std::string fullTime = std::to_string(minutes) + " : 00";
-
-    menu->ButtonDepress(Velm::MainScreen::kAdventureGame);
-    ASSERT_TRUE(roadtest::EnterName(app, "Road"));
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Comix) || app.Shown(GameScreenId::Map); }));
-    if (app.Shown(GameScreenId::Comix)) comic->ButtonDepress(Velm::ComixWidget::kSkipButton);
-    ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::Map); }, 1000));
+    CountdownRoad road(content);
+    ASSERT_NO_FATAL_FAILURE(road.OpenTheMapOfANewPlayer());
+    AdventureApp& app = road.app;
+    Velm::BoardWidjet_t* board = road.board;
 
     // After every update while the tiles appear, and every tenth before (the intro and the
     // level name, the screen shown and its cover gone): the label's box drawn as it is, and
@@ -320,7 +322,7 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
         Velm::HyperlinkWidget& label = *board->timeLbl;
         const std::string text = label.mLabel;
         const std::vector<uint32_t> drawn = DrawnLabel(app, label);
-        label.mLabel = fullTime;
+        label.mLabel = road.fullTime;
         const std::vector<uint32_t> full = DrawnLabel(app, label);
         if (first) {
             states.push_back(state);
@@ -331,7 +333,7 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
         if (drawn != full && wrong.size() < 5)
             wrong.push_back("frame " + std::to_string(frames) + " (board state " + std::to_string(state) + ")");
     };
-    map->ButtonDepress(2);
+    road.map->ButtonDepress(2);
     ASSERT_TRUE(app.RunUntil([&] {
         CloseHelpPage(app);
         return board->boardState == BoardWidjet_t::kStatePlaying && app.GetDialog(HelpWidget_t::kDialogId) == nullptr;
@@ -341,7 +343,7 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
     EXPECT_EQ(states.size(), 3u) << "the intro, the level name and the tiles' appearing were not all seen";
     EXPECT_TRUE(unseen.empty()) << "the label's box does not show the time in board states "
                                 << ::testing::PrintToString(unseen);
-    EXPECT_TRUE(wrong.empty()) << "the label is not drawn at the level's full time (" << fullTime
+    EXPECT_TRUE(wrong.empty()) << "the label is not drawn at the level's full time (" << road.fullTime
                                << ") before the clock starts, at " << ::testing::PrintToString(wrong);
 }
 
