@@ -13,19 +13,14 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/MessageBox.h"
+#include "tests/game/shell/screens/ProgramRunSupport.h"
 #include "tests/platform/TempDir.h"
 #include "tests/platform/XvfbScreen.h"
 
 namespace {
 
-using velmtest::FindOnPath;
+using programrun::kContent;
 using velmtest::ReadFile;
-
-const std::string kContent = VELM_CONTENT_DIR;
-const std::string kPlayerFixtures = std::string(VELM_RUN_FIXTURES) + "/simple";
-
-// The data folder below a run's data home.
-const char* const kDataFolder = "data/Ossmire/Tilvoria";
 
 // A demo that passes the file's checks and whose first command is not the display mode that
 // every recording starts with: its playback stops with "Invalid demo file." in a box, once the
@@ -94,9 +89,7 @@ class DisplayLossRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DisplayLossRun, EndsAsAnEndFromOutsideAfterTheLastSaves) {
     const Case& c = GetParam();
-    if (!FindOnPath("Xvfb").has_value()) GTEST_SKIP() << "Xvfb is not installed";
-    if (!FindOnPath("xdotool").has_value()) GTEST_SKIP() << "xdotool is not installed";
-    if (!std::filesystem::exists(kContent + "/properties/resources.xml")) GTEST_SKIP() << "no content in " << kContent;
+    if (const std::string why = programrun::WhyNoRun(); !why.empty()) GTEST_SKIP() << why;
     velmtest::TempDir work;
     std::string content = kContent;
     if (c.missingPicture) {
@@ -105,10 +98,7 @@ TEST_P(DisplayLossRun, EndsAsAnEndFromOutsideAfterTheLastSaves) {
         ASSERT_TRUE(std::filesystem::remove(content + "/images/game/dialogbox.png"));
     }
     // A player who has played, and the score table: the end's saves write them again.
-    const std::filesystem::path data = work / kDataFolder;
-    std::filesystem::create_directories(data);
-    for (const char* name : {"users.dat", "Road.dat", "scoretable.dat"})
-        std::filesystem::copy_file(kPlayerFixtures + "/" + name, data / name);
+    const std::filesystem::path data = programrun::PutPlayer(work.Path());
     std::ofstream(data / "velmapp.dmo", std::ios::binary)
             .write(reinterpret_cast<const char*>(kDamagedDemo), sizeof kDamagedDemo);
 
@@ -133,7 +123,7 @@ TEST_P(DisplayLossRun, EndsAsAnEndFromOutsideAfterTheLastSaves) {
 
     if (c.saves) {
         const auto before = std::filesystem::last_write_time(work / "before");
-        for (const char* name : {"users.dat", "Road.dat", "scoretable.dat"})
+        for (const char* name : programrun::kPlayerFiles)
             EXPECT_GT(std::filesystem::last_write_time(data / name), before) << name << " was not saved at the end\n"
                                                                              << all;
     }

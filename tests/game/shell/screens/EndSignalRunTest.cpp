@@ -13,20 +13,16 @@
 #include <string>
 
 #include "platform/ChildProcess.h"
+#include "tests/game/shell/screens/ProgramRunSupport.h"
 #include "tests/platform/TempDir.h"
 #include "tests/platform/XvfbScreen.h"
 
 namespace {
 
-using velmtest::FindOnPath;
+using programrun::kContent;
+using programrun::kDataFolder;
 using velmtest::ReadFile;
 
-const std::string kContent = VELM_CONTENT_DIR;
-const std::string kPlayerFixtures = std::string(VELM_RUN_FIXTURES) + "/simple";
-
-// The data folder below a run's data home, and the files the end's saves write there.
-const char* const kDataFolder = "data/Ossmire/Tilvoria";
-const char* const kSavedAtEnd[] = {"users.dat", "Road.dat", "scoretable.dat"};
 const char* const kSettings = "config/velm/registry.txt";
 const char* const kNoRunInProgress = "\"InProgress\"=dword:00000000";
 
@@ -87,13 +83,9 @@ class EndSignalRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EndSignalRun, EndsAsACleanRunAfterTheLastSaves) {
     const Case& c = GetParam();
-    if (!FindOnPath("Xvfb").has_value()) GTEST_SKIP() << "Xvfb is not installed";
-    if (!FindOnPath("xdotool").has_value()) GTEST_SKIP() << "xdotool is not installed";
-    if (!std::filesystem::exists(kContent + "/properties/resources.xml")) GTEST_SKIP() << "no content in " << kContent;
+    if (const std::string why = programrun::WhyNoRun(); !why.empty()) GTEST_SKIP() << why;
     velmtest::TempDir work;
-    const std::filesystem::path data = work / kDataFolder;
-    std::filesystem::create_directories(data);
-    for (const char* name : kSavedAtEnd) std::filesystem::copy_file(kPlayerFixtures + "/" + name, data / name);
+    const std::filesystem::path data = programrun::PutPlayer(work.Path());
 
     const int code = plat::RunChildProcess(
             "/bin/sh", {"-c", RunScript(), "end-signal", work.Path(), VELM_TILES_PROGRAM, kContent, c.where, c.signal},
@@ -105,7 +97,7 @@ TEST_P(EndSignalRun, EndsAsACleanRunAfterTheLastSaves) {
 
     EXPECT_EQ(ReadFile(work / "code"), "0\n") << all;
     const auto before = std::filesystem::last_write_time(work / "before");
-    for (const char* name : kSavedAtEnd)
+    for (const char* name : programrun::kPlayerFiles)
         EXPECT_GT(std::filesystem::last_write_time(data / name), before) << name << " was not saved at the end\n"
                                                                          << all;
     ASSERT_TRUE(std::filesystem::exists(work / kSettings)) << all;
