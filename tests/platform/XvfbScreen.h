@@ -129,10 +129,11 @@ constexpr int kXvfbWaitRanOut = 3;
 //   finish CODE         ends the program and the server, then the script with CODE.
 inline const char* XvfbShellFunctions() {
     return R"sh(
-game=; xvfb=; id=
+game=; xvfb=; id=; fbdir=
 finish() {
   if [ -n "$game" ]; then kill $game 2>/dev/null; wait $game; fi
   if [ -n "$xvfb" ]; then kill $xvfb 2>/dev/null; wait $xvfb; fi
+  if [ -n "$fbdir" ]; then rm -rf "$fbdir"; fi
   exit $1
 }
 waitfor() {
@@ -160,8 +161,15 @@ xup() {
 }
 # -noreset: a server that resets when its last client leaves refuses connections meanwhile, so a
 # program that opens the display, closes it and opens it again (SDL does) would race its reset.
+# The screen's file is on a memory file system where there is one ("$work/fb" leads there): the
+# server maps the file, and a mapped file on disk makes each drawing wait for the disk while the
+# machine writes much (a build), long enough for a wait to run out.
 startx() {
-  mkdir -p "$work/fb"
+  fbdir=$(mktemp -d /dev/shm/velm-fb.XXXXXX 2>/dev/null) || fbdir=
+  if [ -z "$fbdir" ] || ! ln -s "$fbdir" "$work/fb" 2>/dev/null; then
+    if [ -n "$fbdir" ]; then rmdir "$fbdir"; fbdir=; fi
+    mkdir -p "$work/fb"
+  fi
   Xvfb -displayfd 3 -screen 0 "$1"x24 -fbdir "$work/fb" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   need 90 "the X server to answer" xup
