@@ -15,29 +15,13 @@
 
 namespace {
 
-// A graph value as a particle count: truncated, within +-kMaxParticles, 0 for a value that is
-// not a number.
+// A graph value as a particle count, within +-kMaxParticles.
 int ToCount(float value) {
-    if (!(value > -ParticleEmitter_t::kMaxParticles)) return value < 0 ? -ParticleEmitter_t::kMaxParticles : 0;
-    if (value > ParticleEmitter_t::kMaxParticles) return ParticleEmitter_t::kMaxParticles;
-    return static_cast<int>(value);
+    return ToIntWithin(value, -ParticleEmitter_t::kMaxParticles, ParticleEmitter_t::kMaxParticles);
 }
 
-// A graph value as a width or height of the birth area: truncated, within
-// +-kMaxExtent, 0 for a value that is not a number.
-int ToExtent(float value) {
-    if (!(value > -ParticleEmitter_t::kMaxExtent)) return value < 0 ? -ParticleEmitter_t::kMaxExtent : 0;
-    if (value > ParticleEmitter_t::kMaxExtent) return ParticleEmitter_t::kMaxExtent;
-    return static_cast<int>(value);
-}
-
-// A graph value as a colour's alpha: truncated, within 0..255, 0 for a value that is not a
-// number.
-int ToAlpha(float value) {
-    if (!(value > 0)) return 0;
-    if (value > 255) return 255;
-    return static_cast<int>(value);
-}
+// A graph value as a width or height of the birth area, within +-kMaxExtent.
+int ToExtent(float value) { return ToIntWithin(value, -ParticleEmitter_t::kMaxExtent, ParticleEmitter_t::kMaxExtent); }
 
 }  // namespace
 
@@ -149,7 +133,7 @@ void ParticleEmitter_t::Update() {
         p.size = std::max(0.0f, G(SIZE, at) + at * random.Range(-sizeVar, sizeVar));
         p.angle += G(SPIN, at) + std::sin(G(SPIN_VAR, at));
         p.colour = colourGraph.Evaluate(at);
-        p.colour.alpha = ToAlpha(G(ALPHA, at));
+        p.colour.alpha = ToIntWithin(G(ALPHA, at), 0, 255);
         p.age += 0.01f;
     }
     age += ageStep;

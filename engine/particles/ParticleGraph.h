@@ -5,6 +5,16 @@
 
 #include "graphics/Color.h"
 
+// A value read from an effect file as an int: truncated, held within low..high before it
+// becomes one (a file may give any value), 0 (held within the range) for a value that is not
+// a number.
+inline int ToIntWithin(float value, int low, int high) {
+    if (value != value) return 0 < low ? low : (0 > high ? high : 0);
+    if (value <= static_cast<float>(low)) return low;
+    if (value >= static_cast<float>(high)) return high;
+    return static_cast<int>(value);
+}
+
 // A keyframe graph of an emitter property over a normalised age x (0..1). The text form is
 // "x,value;x,value;..." with the keys in file order; the first key is taken to lie at x = 0.
 // Between keys the value is linear; x above 1 counts as 1, and at and beyond the last key the

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/anim/EngineHooks.h"
+#include "engine/particles/ParticleGraph.h"
 #include "engine/util/ComString.h"
 #include "engine/util/IniFile.h"
 #include "graphics/Color.h"
@@ -40,12 +41,7 @@ bool IsRectItem(const std::string& text) {
 
 // A colour channel of 0..1 as 0..255: truncated, held within 0..255 before it becomes an int
 // (a file may give any value), 0 for a value that is not a number.
-int ToChannel(float v) {
-    const float scaled = v * 255.0f;
-    if (!(scaled > 0)) return 0;
-    if (scaled > 255) return 255;
-    return static_cast<int>(scaled);
-}
+int ToChannel(float v) { return ToIntWithin(v * 255.0f, 0, 255); }
 
 }  // namespace
 
