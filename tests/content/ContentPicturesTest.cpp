@@ -87,16 +87,19 @@ TEST(ContentPictures, EveryStageHasBackgroundsOfItsOwn) {
         }
     }
     ASSERT_GE(stages.size(), 4u);
+    std::vector<Picture> days, nights;
     for (size_t i = 0; i < stages.size(); ++i) {
-        const Picture day = Load(stages[i].day), night = Load(stages[i].night);
+        days.push_back(Load(stages[i].day));
+        nights.push_back(Load(stages[i].night));
+        const Picture &day = days.back(), &night = nights.back();
         ASSERT_FALSE(day.pixels.empty()) << stages[i].where << " Day=" << stages[i].day;
         ASSERT_FALSE(night.pixels.empty()) << stages[i].where << " Night=" << stages[i].night;
         EXPECT_GT(DifferentShare(day, night, 0, 0, day.width, day.height), 0.3f) << stages[i].where;
         for (size_t j = 0; j < i; ++j) {
             // The middle is where the board stands; the scene shows round it.
-            EXPECT_GT(DifferentShare(day, Load(stages[j].day), 0, 0, day.width, day.height), 0.1f)
+            EXPECT_GT(DifferentShare(day, days[j], 0, 0, day.width, day.height), 0.1f)
                     << stages[i].where << " and " << stages[j].where << " share their day picture";
-            EXPECT_GT(DifferentShare(night, Load(stages[j].night), 0, 0, night.width, night.height), 0.1f)
+            EXPECT_GT(DifferentShare(night, nights[j], 0, 0, night.width, night.height), 0.1f)
                     << stages[i].where << " and " << stages[j].where << " share their night picture";
         }
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/SweepStride.h"
+
 namespace {
 
 using namespace plat;
@@ -202,8 +204,10 @@ TEST_F(D3D7Test, ManyTexturesKeepTheirTexelsAsPlacesAreFreedAndTaken) {
     for (size_t i = 0; i < textures.size(); i += 2) textures[i].reset();
     for (int i = 0; i < 100; ++i) add(64, 64);
     for (int i = 0; i < 40; ++i) add(100, 30);
+    // Each read gives back a whole page: a sanitizer build reads a sample of the textures.
+    int live = 0;
     for (size_t i = 0; i < textures.size(); ++i) {
-        if (textures[i] == nullptr) continue;
+        if (textures[i] == nullptr || live++ % velmtest::kSweepStride != 0) continue;
         SCOPED_TRACE(i);
         const int w = textures[i]->Width(), h = textures[i]->Height();
         EXPECT_EQ(ReadTexel(*textures[i], 0, 0), colours[i]);

@@ -6,6 +6,7 @@
 #include "platform/CrtRand.h"
 #include "tests/game/board/BoardSolver.h"
 #include "tests/game/board/BoardTestSupport.h"
+#include "tests/platform/SweepStride.h"
 
 #include <gtest/gtest.h>
 
@@ -430,7 +431,7 @@ std::vector<ShippedBoard> ShippedPeelingBoards(std::vector<std::string>* stageFi
 }
 
 // Every deal of every board the shipped levels play in a mode of the peeling deal can be
-// finished: each of 1,000 seeded deals of each is cleared by playing its own pairs, by the
+// finished: each of 1,000 seeded deals of each (every tenth under a sanitizer) is cleared by playing its own pairs, by the
 // mode's own rules (in the rivers with their routes), as they come free, and by taking them
 // off in the order the deal gives them; tools, hint tiles, fixed faces, collection and
 // linked tiles go as a player clears them, and a board with collection tiles is cleared
@@ -471,7 +472,7 @@ TEST(LayoutDeal, EverySeededDealOfEveryShippedBoardCanBeFinished) {
         ASSERT_TRUE(layout->LoadFromText(text, board.layout)) << layout->GetLoadError();
         std::vector<unsigned> unfinished;
         std::vector<unsigned> outOfOrder;
-        for (unsigned seed = 1; seed <= 1000; ++seed) {
+        for (unsigned seed = 1; seed <= 1000; seed += velmtest::kSweepStride) {
             plat::CrtSrand(seed);
             layout->Deal(true);
             int ordinary = 0;

@@ -33,6 +33,7 @@
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
 #include "tests/game/shell/screens/RoadTestSupport.h"
+#include "tests/platform/SweepStride.h"
 #include "widgets/HyperlinkWidget.h"
 #include "widgets/WidgetManager.h"
 
@@ -302,11 +303,12 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
     AdventureApp& app = road.app;
     Velm::BoardWidjet_t* board = road.board;
 
-    // After every update while the tiles appear, and every tenth before (the intro and the
-    // level name, the screen shown and its cover gone): the label's box drawn as it is, and
-    // drawn with the full time in the label, must be the same pixels. In the first frame of
-    // each board state the box drawn with an empty label shows that the label is seen there.
-    int frames = 0, appearing = 0, updates = 0;
+    // After every update while the tiles appear (every tenth under a sanitizer), and every tenth
+    // before (the intro and the level name, the screen shown and its cover gone): the label's box
+    // drawn as it is, and drawn with the full time in the label, must be the same pixels. In the
+    // first frame of each board state the box drawn with an empty label shows that the label is
+    // seen there.
+    int frames = 0, appearing = 0, updates = 0, appearUpdates = 0;
     std::vector<int> states, unseen;
     std::vector<std::string> wrong;
     app.afterEachUpdate = [&] {
@@ -317,6 +319,7 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
             return;
         const bool first = std::find(states.begin(), states.end(), state) == states.end();
         if (state != BoardWidjet_t::kStateAppear && !first && ++updates % 10 != 0) return;
+        if (state == BoardWidjet_t::kStateAppear && !first && ++appearUpdates % velmtest::kSweepStride != 0) return;
         ++frames;
         appearing += state == BoardWidjet_t::kStateAppear ? 1 : 0;
         Velm::HyperlinkWidget& label = *board->timeLbl;
@@ -339,7 +342,7 @@ TEST(AdventureRoad, ACountdownLevelsClockLabelHoldsItsFullTimeWhileTheTilesAppea
         return board->boardState == BoardWidjet_t::kStatePlaying && app.GetDialog(HelpWidget_t::kDialogId) == nullptr;
     }));
     app.afterEachUpdate = nullptr;
-    EXPECT_GT(appearing, 10) << "the tiles' appearing was not seen";
+    EXPECT_GT(appearing * velmtest::kSweepStride, 10) << "the tiles' appearing was not seen";
     EXPECT_EQ(states.size(), 3u) << "the intro, the level name and the tiles' appearing were not all seen";
     EXPECT_TRUE(unseen.empty()) << "the label's box does not show the time in board states "
                                 << ::testing::PrintToString(unseen);
