@@ -68,3 +68,15 @@ function(velm_whole_program_tests)
       "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELM_NONINTERACTIVE=1;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endforeach()
 endfunction()
+
+# velm_normal_build_only(<tests...>): test programs whose entries run in the normal build only
+# (test.sh leaves the label normal-build-only out of the sanitizer run): a sanitizer build does
+# not build them. Each program's entry has the program's name.
+function(velm_normal_build_only)
+  foreach(name IN LISTS ARGN)
+    set_property(TEST ${name} APPEND PROPERTY LABELS normal-build-only)
+    if(VELM_SANITIZE OR VELM_TSAN)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
+endfunction()

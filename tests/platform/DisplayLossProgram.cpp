@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
     std::atomic<bool> wentOn{false};
     std::thread other([display, &wentOn] {
         XSync(display, False);
-        wentOn = true;
+        // Written before it is told: the loop ends the program as soon as it hears.
         AddLine("out.txt", "other thread went on");
+        wentOn = true;
     });
     // The other thread goes on, or it waits for the loop: either way it has heard of the loss.
     // Past the bound the program ends at once: the other thread may still wait in the report.
