@@ -360,7 +360,7 @@ void EllipsePath_t::MoveHandle(int index, int px, int py) {
 void SplinePath_t::Load(const std::string& text) {
     std::vector<Velm::Point> loaded;
     ReadListForm(text, speed, closed, loaded);
-    for (const Velm::Point& p : loaded) spline.AddPoint(p.x, p.y);
+    spline.AddPoints(loaded);
     loadedPoints = static_cast<int>(loaded.size());
 }
 
