@@ -29,8 +29,8 @@ class Transform;
 // sets it just before each draw.
 class SpriteSheet_t {
 public:
-    // The drawing steps through an image in 16.16 fixed point, which reaches 32767 pixels; the
-    // cells of the largest grid, as far again from the first, still lie within the int range.
+    // The drawing steps through an image in 16.16 fixed point, which reaches 32767 pixels; and
+    // every cell of a grid of kMaxGridCells such rectangles still lies within the int range.
     static constexpr int kMaxRectValue = 32767;
     static constexpr int kMaxGridCells = 65536;
 

@@ -27,7 +27,8 @@ class Image;
 // fSizeStart/End/Var, fSpinStart/End/Var, colColorStartR..A and colColorEndR..A or the lists
 // colColorStart / colColorEnd ("r,g,b,a;r,g,b,a", 0..1), fColorVar, fAlphaVar, iDrawMode,
 // ImageFile (below "images/", default "particles.png"), TextureRect0, 1, ... ("x,y,w,h", each
-// number held within +-kMaxRectValue), bUseRandomRect, SizeX, SizeY, AppearMode (0 point, 1 rectangle, 2 ellipse).
+// number held within +-kMaxRectValue), bUseRandomRect, SizeX, SizeY, AppearMode (0 point, 1
+// rectangle, 2 ellipse).
 // Random numbers are the C runtime's (plat::CrtRand). Main thread only.
 class SimpleParticleSystem_t : public DrawObject {
 public:
