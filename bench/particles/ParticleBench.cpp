@@ -3,6 +3,9 @@
 // with the same particle count is the peer.
 // One update of an emitter at its cap of 10000 particles that all die at birth (made and
 // dropped every update); its peer holds the same count of particles that stay alive.
+// Loading a spline path of 1000 and of 4000 points: four times the points take about four
+// times as long (the curve is built once, after its points); a polyline of as many points is
+// the peer.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "engine/anim/EngineHooks.h"
+#include "engine/particles/EmitterPath.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/SimpleParticleSystem.h"
 #include "graphics/Graphics.h"
@@ -154,6 +158,30 @@ void BM_CappedEmitterAlive(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ParticleEmitter_t::kMaxParticles);
 }
 BENCHMARK(BM_CappedEmitterAlive)->Unit(benchmark::kMillisecond);
+
+// The "Points" text of a path of count points: a zigzag across the screen.
+std::string PathText(int count) {
+    std::string text = "1.0;0;";
+    for (int i = 0; i < count; ++i) text += std::to_string(i * 7 % 1000) + "," + std::to_string(i * 13 % 700) + ",";
+    return text;
+}
+
+template <class Path>
+void LoadPath(benchmark::State& state) {
+    const std::string text = PathText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Path path;
+        path.Load(text);
+        benchmark::DoNotOptimize(path.GetPointCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SplinePathLoad(benchmark::State& state) { LoadPath<SplinePath_t>(state); }
+BENCHMARK(BM_SplinePathLoad)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_PolylinePathLoad(benchmark::State& state) { LoadPath<PolylinePath_t>(state); }
+BENCHMARK(BM_PolylinePathLoad)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,6 +21,12 @@ bool SameRgb(const Velm::Color& a, const Velm::Color& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
+// A position from the file, held within +-kMaxPosition; 0 for a value that is not a number.
+float ReadPosition(const IniSection_t& section, const char* key) {
+    const float value = section.GetFloat(key, 0);
+    return value == value ? std::clamp(value, -AnimObject2::kMaxPosition, AnimObject2::kMaxPosition) : 0.0f;
+}
+
 std::vector<std::string> SplitKey(const IniSection_t& section, const char* key) {
     std::string text;
     section.GetString(key, "", text);
@@ -87,8 +93,8 @@ void AnimObject2::LoadFromSections(const IniSection_t& main, const IniSection_t&
     frames.clear();
     delays.clear();
 
-    x = main.GetFloat("X", 0);
-    y = main.GetFloat("Y", 0);
+    x = ReadPosition(main, "X");
+    y = ReadPosition(main, "Y");
     neverEnding = main.GetInt("NeverEnding", 1) == 1;
     stayOnLast = main.GetInt("StayOnLast", 0) == 1;
 
@@ -143,7 +149,7 @@ void AnimObject2::LoadFromSections(const IniSection_t& main, const IniSection_t&
             for (size_t i = 0; i < angleItems.size(); ++i) std::sscanf(angleItems[i].c_str(), "%f", &angles[i]);
         }
     } else {
-        spin = main.GetInt("UseDeltaAngle", 0);
+        spin = std::clamp(main.GetInt("UseDeltaAngle", 0), -kMaxSpin, kMaxSpin);
         angles.assign(frameCount, 0.0f);
         if (frameCount > 0) {
             angles[0] = main.GetFloat("Angle", 0);

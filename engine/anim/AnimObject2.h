@@ -17,13 +17,19 @@ class SpriteSheet_t;
 //
 // Described by the section "Main" of an ".anim" INI file; its "Sprite" key names another
 // section of the same file holding the sheet keys (see SpriteSheet_t), or a ".spr" file.
-// Keys: X, Y; NeverEnding (1 loops); StayOnLast (1 holds the last frame); Frames (sheet
-// rectangle indices); FrameDelays / FrameDelay; Scales / Scale; RandomAngle (present: random
-// start angle); UseDeltaAngle (spin); Angles / Angle (degrees); DrawAdditive; StartColor,
-// EndColor, ColorDelay (colour cycle, hex 0xAARRGGBB); Colors (per frame, decimal or 0x);
-// Color (hex, every frame); StartFrame.
+// Keys: X, Y (held within +-kMaxPosition, a value that is not a number as 0); NeverEnding (1
+// loops); StayOnLast (1 holds the last frame); Frames (sheet rectangle indices); FrameDelays /
+// FrameDelay; Scales / Scale; RandomAngle (present: random start angle); UseDeltaAngle (spin,
+// held within +-kMaxSpin); Angles / Angle (degrees); DrawAdditive; StartColor, EndColor,
+// ColorDelay (colour cycle, hex 0xAARRGGBB); Colors (per frame, decimal or 0x); Color (hex,
+// every frame); StartFrame.
 class AnimObject2 : public DrawObject {
 public:
+    // Far off any screen: drawn at whole pixels, a position becomes an int.
+    static constexpr float kMaxPosition = 32767.0f;
+    // Beyond it a spin is too slow to see; its size divides the turn.
+    static constexpr int kMaxSpin = 32767;
+
     AnimObject2();
     // Copies every field; the copy shares the sheet and never owns it.
     AnimObject2(const AnimObject2& other);

@@ -1,5 +1,6 @@
 #include "engine/anim/SpriteSheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,9 +12,6 @@
 #include "graphics/Transform.h"
 
 namespace {
-
-// Grids larger than this come only from broken files; they are not expanded.
-constexpr long long kMaxGridCells = 65536;
 
 std::map<std::string, SpriteSheet_t*>& Cache() {
     static std::map<std::string, SpriteSheet_t*> cache;
@@ -47,8 +45,11 @@ bool SpriteSheet_t::LoadFromSection(const IniSection_t& section) {
         // An item with fewer than four numbers (or one beyond the int range) is not a rectangle
         // and is left out.
         int v[4] = {0, 0, 0, 0};
-        if (com_string::ScanInts(item, ',', v, 4) == 4) rects.emplace_back(v[0], v[1], v[2], v[3]);
+        if (com_string::ScanInts(item, ',', v, 4) != 4) continue;
+        for (int& value : v) value = std::clamp(value, -kMaxRectValue, kMaxRectValue);
+        rects.emplace_back(v[0], v[1], v[2], v[3]);
     }
+    // Grids larger than kMaxGridCells come only from broken files.
     if (!rects.empty() && colCount > 0 && rowCount > 0 &&
         static_cast<long long>(colCount) * rowCount <= kMaxGridCells) {
         const Velm::Rect first = rects.front();

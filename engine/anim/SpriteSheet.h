@@ -19,14 +19,21 @@ class Transform;
 //   ImageFile   image resource path, also the image's id with the image manager
 //   AlphaFile   separate alpha image (optional)
 //   Attributes  image attribute words (see ParseSpriteImageAttributes)
-//   Rects       "x,y,w,h;x,y,w,h;..." frame rectangles in file order
+//   Rects       "x,y,w,h;x,y,w,h;..." frame rectangles in file order, each number held within
+//               +-kMaxRectValue
 //   ColCount, RowCount  grid: every cell but (0, 0) adds the first rectangle moved by
 //                       column x its width and row x its height, rows outer, columns inner
+//                       (at most kMaxGridCells cells; a larger grid is not expanded)
 //   ActiveRect  index of the rectangle that becomes the current one
 // currentRect is what the draw calls use; it is shared by every animation on the sheet, which
 // sets it just before each draw.
 class SpriteSheet_t {
 public:
+    // The drawing steps through an image in 16.16 fixed point, which reaches 32767 pixels; and
+    // every cell of a grid of kMaxGridCells such rectangles still lies within the int range.
+    static constexpr int kMaxRectValue = 32767;
+    static constexpr int kMaxGridCells = 65536;
+
     SpriteSheet_t() = default;
     ~SpriteSheet_t() = default;
 

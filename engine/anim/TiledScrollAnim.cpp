@@ -1,5 +1,7 @@
 #include "engine/anim/TiledScrollAnim.h"
 
+#include <algorithm>
+
 #include "engine/anim/SpriteSheet.h"
 #include "engine/util/IniFile.h"
 #include "graphics/Graphics.h"
@@ -17,8 +19,10 @@ void TiledScrollAnim_t::LoadFromSections(const IniSection_t& mainSection, const 
     originY = static_cast<int>(y);
     speedX = mainSection.GetFloat("SpeedX", 0);
     speedY = mainSection.GetFloat("SpeedY", 0);
-    areaWidth = mainSection.GetInt("Width", 0);
-    areaHeight = mainSection.GetInt("Height", 0);
+    // Tiles are laid over the area in float steps, which would stop adding up beyond 2^24.
+    const int most = static_cast<int>(kMaxPosition);
+    areaWidth = std::clamp(mainSection.GetInt("Width", 0), 0, most);
+    areaHeight = std::clamp(mainSection.GetInt("Height", 0), 0, most);
     TakeTileSize();
 }
 

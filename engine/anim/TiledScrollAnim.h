@@ -5,8 +5,8 @@
 // An animation whose frame is repeated over a rectangular area (areaWidth x areaHeight pixels
 // with its top-left corner at the origin) and scrolled by speed pixels per update tick; the
 // main menu's moving backgrounds. Never finishes. Extra keys of its ".anim" file: SpeedX,
-// SpeedY, Width, Height. The tile size is the sheet's current rectangle, taken whenever the
-// sheet is set.
+// SpeedY, Width, Height (held within 0..kMaxPosition). The tile size is the sheet's current
+// rectangle, taken whenever the sheet is set.
 class TiledScrollAnim_t : public AnimObject2 {
 public:
     TiledScrollAnim_t() = default;

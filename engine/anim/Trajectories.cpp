@@ -46,6 +46,16 @@ float ReadFloat(const unsigned char* p) {
     return f;
 }
 
+// Whether a point read from the file lies within the limits a mover can follow.
+bool WithinLimits(const TrajectoryPoint_t& p) {
+    const auto inReach = [](int32_t v) {
+        return v >= -Trajectories_t::kMaxCoordinate && v <= Trajectories_t::kMaxCoordinate;
+    };
+    return inReach(p.x) && inReach(p.y) && std::isfinite(p.scale) && std::isfinite(p.angle) &&
+           std::isfinite(p.angleFactor) && std::isfinite(p.scaleFactor) && p.segmentLength >= 0 &&
+           p.segmentLength <= Trajectories_t::kMaxSegmentLength;
+}
+
 // Reads exactly count bytes; false on a short read.
 bool ReadExactly(PakFileHandle* file, void* buffer, long count) {
     if (count == 0) return true;
@@ -99,7 +109,9 @@ bool Trajectories_t::Load(const std::string& fileName, bool clearFirst) {
                 pt.angleFactor = ReadFloat(p + 16);
                 pt.scaleFactor = ReadFloat(p + 20);
                 pt.segmentLength = ReadFloat(p + 24);
+                ok = ok && WithinLimits(pt);
             }
+            if (!ok) break;
             for (int32_t k = 0; k + 1 < pointCount; ++k) traj.totalLength += traj.points[k].segmentLength;
             loaded.push_back(std::move(traj));
         }

@@ -47,13 +47,19 @@ class Trajectories_t {
 public:
     static constexpr int kNameBytes = 20;
     static constexpr int kPointBytes = 28;
+    // A point beyond +-kMaxCoordinate pixels (far off any screen), a float that is not finite
+    // or a segment length outside 0..kMaxSegmentLength (a mover walks a segment a pixel at a
+    // time) makes the file damaged.
+    static constexpr int32_t kMaxCoordinate = 32767;
+    static constexpr float kMaxSegmentLength = 1 << 20;
 
     Trajectories_t() = default;
     explicit Trajectories_t(const char* fileName) { Load(fileName, false); }
     ~Trajectories_t() = default;
 
-    // False when the file cannot be opened or is cut short or inconsistent (counts that do not
-    // fit the file's size); the database is then left empty.
+    // False when the file cannot be opened or is cut short, inconsistent (counts that do not
+    // fit the file's size) or holds numbers beyond the limits above; the database is then left
+    // empty.
     bool Load(const std::string& fileName, bool clearFirst);
     void Clear();
 

@@ -1,5 +1,6 @@
 #include "engine/particles/EmitterPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,13 +26,19 @@ float Wrap(float d, float total) {
     return d;
 }
 
+// A coordinate, width or height of the text, held within +-kMaxCoordinate.
+int ReadCoordinate(const std::string& item) {
+    return std::clamp(com_string::LeadingIntOrZero(item), -EmitterPath_t::kMaxCoordinate,
+                      EmitterPath_t::kMaxCoordinate);
+}
+
 // "x,y,x,y," pairs; an odd item at the end is left out.
 std::vector<Velm::Point> ReadPointList(const std::string& text) {
     std::vector<std::string> items;
     com_string::Split(text.c_str(), ',', items);
     std::vector<Velm::Point> out;
     for (size_t i = 0; i + 1 < items.size(); i += 2)
-        out.emplace_back(com_string::LeadingIntOrZero(items[i]), com_string::LeadingIntOrZero(items[i + 1]));
+        out.emplace_back(ReadCoordinate(items[i]), ReadCoordinate(items[i + 1]));
     return out;
 }
 
@@ -47,7 +54,7 @@ void AppendPointList(std::string& text, const std::vector<Velm::Point>& pts) {
 void ReadListForm(const std::string& text, float& speed, bool& closed, std::vector<Velm::Point>& pts) {
     std::vector<std::string> items;
     com_string::Split(text.c_str(), ';', items);
-    if (items.size() > 0) speed = static_cast<float>(std::atof(items[0].c_str()));
+    if (items.size() > 0) speed = std::strtof(items[0].c_str(), nullptr);
     if (items.size() > 1) closed = com_string::LeadingIntOrZero(items[1]) == 1;
     if (items.size() > 2) pts = ReadPointList(items[2]);
 }
@@ -56,9 +63,9 @@ void ReadListForm(const std::string& text, float& speed, bool& closed, std::vect
 void ReadBoxForm(const std::string& text, float& speed, int& cx, int& cy, int& w, int& h) {
     std::vector<std::string> items;
     com_string::Split(text.c_str(), ',', items);
-    if (items.size() > 0) speed = static_cast<float>(std::atof(items[0].c_str()));
+    if (items.size() > 0) speed = std::strtof(items[0].c_str(), nullptr);
     int* fields[4] = {&cx, &cy, &w, &h};
-    for (size_t i = 1; i < items.size() && i <= 4; ++i) *fields[i - 1] = com_string::LeadingIntOrZero(items[i]);
+    for (size_t i = 1; i < items.size() && i <= 4; ++i) *fields[i - 1] = ReadCoordinate(items[i]);
 }
 
 void SaveBoxForm(std::string& text, float speed, int cx, int cy, int w, int h) {
@@ -353,7 +360,7 @@ void EllipsePath_t::MoveHandle(int index, int px, int py) {
 void SplinePath_t::Load(const std::string& text) {
     std::vector<Velm::Point> loaded;
     ReadListForm(text, speed, closed, loaded);
-    for (const Velm::Point& p : loaded) spline.AddPoint(p.x, p.y);
+    spline.AddPoints(loaded);
     loadedPoints = static_cast<int>(loaded.size());
 }
 

@@ -20,9 +20,14 @@ class Graphics;
 // MoveTo places (x, y) at a parameter t, a fraction of the emitter's life: speed x t times
 // around the path, wrapping. The editing operations (handles, hit tests within 20 pixels,
 // drawing) serve an effect editor. Screen pixels throughout.
+// Every coordinate, width and height of the text is held within +-kMaxCoordinate as it is
+// read (a number beyond the int range counts as 0): a file may give any number, and corners,
+// perimeters and positions along the path are worked out in int.
 class EmitterPath_t {
 public:
     static constexpr int kHitRadius = 20;
+    // Far off any screen; twice it, and the curves through such points, still fit an int.
+    static constexpr int kMaxCoordinate = 32767;
 
     virtual ~EmitterPath_t() = default;
 

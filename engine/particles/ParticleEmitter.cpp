@@ -47,7 +47,7 @@ void ParticleEmitter_t::LoadItem(const IniSection_t& s) {
     randomFrame = s.GetInt("RandomFrame", 0) == 1;
     startFrame = s.GetInt("StartFrame", 0);
     frameDelay = s.GetInt("FrameDelay", 0);
-    framesCount = s.GetInt("FramesCount", 1);
+    framesCount = std::clamp(s.GetInt("FramesCount", 1), 0, kMaxFrames);
     useDeltaAngle = s.GetInt("UseDeltaAngle", 0) == 1;
     drawReverse = s.GetInt("DrawReverse", 0) == 1;
     pivotX = s.GetInt("PivotX", 0);

@@ -86,6 +86,9 @@ public:
     // fixed point, which reaches 32767 pixels, and half of it squared (the ellipse outline)
     // still fits an int. A graph beyond it comes from a broken file.
     static constexpr int kMaxExtent = 32767;
+    // Frames of a particle at most (FramesCount is held within 0..kMaxFrames; below 1 a
+    // particle stays on frame 0): a random first frame is a float until it becomes an int.
+    static constexpr int kMaxFrames = 32767;
 
     ParticleEmitter_t() = default;
     virtual ~ParticleEmitter_t() = default;

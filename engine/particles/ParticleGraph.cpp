@@ -55,9 +55,9 @@ void ParticleColorGraph_t::Read(const std::string& text) {
         int value = 0;
         Velm::StringTo32Bits(Velm::TrimString(item.substr(comma + 1)), &value);
         const unsigned argb = static_cast<unsigned>(value);
-        keys.push_back(Key{static_cast<float>(std::atof(item.substr(0, comma).c_str())),
-                           static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-                           static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 24) & 0xFF)});
+        keys.push_back(Key{std::strtof(item.substr(0, comma).c_str(), nullptr), static_cast<int>((argb >> 16) & 0xFF),
+                           static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF),
+                           static_cast<int>((argb >> 24) & 0xFF)});
     }
     for (size_t i = 0; i + 1 < keys.size(); ++i) dx.push_back(keys[i + 1].x - keys[i].x);
 }

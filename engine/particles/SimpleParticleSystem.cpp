@@ -128,8 +128,10 @@ void SimpleParticleSystem_t::LoadFile(const std::string& fileName, const std::st
         s.GetString(key.c_str(), "", text);
         if (text.empty()) break;
         int v[4] = {0, 0, 0, 0};
-        if (IsRectItem(text) && com_string::ScanInts(text, ',', v, 4) == 4)
+        if (IsRectItem(text) && com_string::ScanInts(text, ',', v, 4) == 4) {
+            for (int& value : v) value = std::clamp(value, -kMaxRectValue, kMaxRectValue);
             textureRects.emplace_back(v[0], v[1], v[2], v[3]);
+        }
     }
 }
 

@@ -26,12 +26,16 @@ class Image;
 // bRelative, fSpeedMin/Max, fGravityMin/Max, fRadialAccelMin/Max, fTangentialAccelMin/Max,
 // fSizeStart/End/Var, fSpinStart/End/Var, colColorStartR..A and colColorEndR..A or the lists
 // colColorStart / colColorEnd ("r,g,b,a;r,g,b,a", 0..1), fColorVar, fAlphaVar, iDrawMode,
-// ImageFile (below "images/", default "particles.png"), TextureRect0, 1, ... ("x,y,w,h"),
-// bUseRandomRect, SizeX, SizeY, AppearMode (0 point, 1 rectangle, 2 ellipse).
+// ImageFile (below "images/", default "particles.png"), TextureRect0, 1, ... ("x,y,w,h", each
+// number held within +-kMaxRectValue), bUseRandomRect, SizeX, SizeY, AppearMode (0 point, 1
+// rectangle, 2 ellipse).
 // Random numbers are the C runtime's (plat::CrtRand). Main thread only.
 class SimpleParticleSystem_t : public DrawObject {
 public:
     static constexpr int kMaxParticles = 500;
+    // Texture rectangle numbers at most, either way: a particle keeps its rectangle in floats,
+    // which hold whole numbers exactly up to 2^24, and it is drawn in int again.
+    static constexpr int kMaxRectValue = 1 << 24;
 
     struct ColourF {
         float red, green, blue, alpha;

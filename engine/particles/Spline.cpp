@@ -97,6 +97,8 @@ void Spline_t::Rebuild() {
     segmentLengths.clear();
     totalLength = 0;
     if (xCoefs.empty()) return;
+    polyline.reserve(xCoefs.size() * static_cast<size_t>(samplesPerSegment) + 1);
+    segmentLengths.reserve(xCoefs.size());
     polyline.emplace_back(xCoefs[0].At(0), yCoefs[0].At(0));
     for (size_t s = 0; s < xCoefs.size(); ++s) {
         float length = 0;
@@ -115,6 +117,15 @@ void Spline_t::AddPoint(int x, int y) {
     points.emplace_back(x, y);
     xSamples.push_back(static_cast<float>(x));
     ySamples.push_back(static_cast<float>(y));
+    Rebuild();
+}
+
+void Spline_t::AddPoints(const std::vector<Velm::Point>& added) {
+    for (const Velm::Point& p : added) {
+        points.push_back(p);
+        xSamples.push_back(static_cast<float>(p.x));
+        ySamples.push_back(static_cast<float>(p.y));
+    }
     Rebuild();
 }
 

@@ -38,6 +38,9 @@ public:
     virtual void DrawHandle(Velm::Graphics* g, int index, int size);
     virtual void DrawSegment(Velm::Graphics* g, int segment);
     virtual void AddPoint(int x, int y);
+    // Appends the points in order and builds the curve once: a point at a time would build it
+    // again for each.
+    virtual void AddPoints(const std::vector<Velm::Point>& added);
     virtual void Rebuild();
     // Below 0 the first point, beyond the length the last; (0, 0) with fewer than two points.
     virtual Velm::Point PointAtLength(float length);

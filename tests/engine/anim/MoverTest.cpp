@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/anim/LineMoveObj.h"
 #include "engine/anim/SpriteSheet.h"
@@ -10,6 +12,7 @@
 #include "engine/anim/TrajectoryMoveObj.h"
 #include "graphics/Graphics.h"
 #include "tests/engine/anim/AnimTestSupport.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -177,6 +180,57 @@ TEST_F(TrajectoryMoveTest, PathsTooShortToFollowStayPut) {
     none.Advance(1);
     none.Update();
     EXPECT_EQ(none.x, 0);
+}
+
+// A scroller's position far beyond the screen was converted to int as its file was read, and
+// an area as wide as the int range laid its tiles in float steps that stop adding up beyond
+// 2^24 (the game hung): the position is held within +-kMaxPosition and the area within
+// 0..kMaxPosition as they are read.
+TEST(TiledScrollAnimTest, AreaAndPositionOfAnySizeAreHeldWithinReach) {
+    constexpr int kMax = static_cast<int>(AnimObject2::kMaxPosition);
+    velmtest::TempDir dir;
+    animtest::ScopedHooks hooks;
+    hooks.resources["images/tile"] = animtest::MakeImage(64, 64);
+    struct Case {
+        const char* why;
+        std::vector<std::string> keys;
+        int originX, originY, width, height;
+        size_t tiles;  // on the area (a first column half a pixel to its left lies outside)
+    };
+    const Case cases[] = {
+            {"beyond a float", {"X=1e300", "Y=-1e300", "Width=128", "Height=64"}, kMax, -kMax, 128, 64, 2},
+            {"not numbers", {"X=nan", "Y=-nan", "Width=128", "Height=64"}, 0, 0, 128, 64, 2},
+            {"a wide area", {"Width=2147483647", "Height=64"}, 0, 0, kMax, 64, 512},
+            {"a tall area", {"Width=64", "Height=2147483647"}, 0, 0, 64, kMax, 512},
+            {"no area", {"Width=-2147483648", "Height=-1"}, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> lines = {"[Main]", "Sprite=Sheet", "Frames=0", "SpeedX=0.5"};
+        lines.insert(lines.end(), c.keys.begin(), c.keys.end());
+        lines.insert(lines.end(), {"[Sheet]", "ImageFile=images/tile", "Rects=0,0,64,64"});
+        const std::string path = dir / "scroll.anim";
+        animtest::WriteIni(path, lines);
+        TiledScrollAnim_t scroll;
+        scroll.LoadFile(path);
+        EXPECT_EQ(scroll.originX, c.originX);
+        EXPECT_EQ(scroll.originY, c.originY);
+        ASSERT_EQ(scroll.areaWidth, c.width);
+        ASSERT_EQ(scroll.areaHeight, c.height);
+        ASSERT_EQ(scroll.tileWidth, 64);
+        scroll.Start();
+        scroll.Advance(1);
+        // A destination as large as the largest area, placed on the area: every tile laid over
+        // the area is drawn.
+        animtest::RecordingImage dest;
+        dest.width = kMax;
+        dest.height = kMax;
+        Velm::Graphics g(&dest);
+        g.Translate(-c.originX, -c.originY);
+        scroll.Draw(&g);
+        EXPECT_EQ(dest.blits.size(), c.tiles);
+        ClearSpriteSheetCache();
+    }
 }
 
 TEST(TiledScrollAnimTest, OffsetWrapsAfterOneTile) {

@@ -66,6 +66,52 @@ TEST_F(SpriteTest, BrokenSheetKeysLeaveWhatCanBeRead) {
     EXPECT_EQ(sheet.currentRect, Velm::Rect());
 }
 
+// An eight-line animation file whose sheet grid steps by numbers near the ends of the int
+// range overflowed as the game laid the grid out (no defined result): the rectangle numbers
+// are held within +-kMaxRectValue as they are read, where every cell of the largest grid still
+// lies within the int range. Each animation is played and drawn both ways.
+TEST_F(SpriteTest, GridsOfTheLargestRectanglesStayWithinTheIntRange) {
+    constexpr int kMax = SpriteSheet_t::kMaxRectValue;
+    struct Case {
+        const char* why;
+        const char* rects;
+        const char* columns;
+        const char* rows;
+        Velm::Rect first, last;
+    };
+    const Case cases[] = {
+            {"a row of the largest int", "Rects=0,0,2147483647,2147483647", "ColCount=65536", "RowCount=1",
+             Velm::Rect(0, 0, kMax, kMax), Velm::Rect(65535 * kMax, 0, kMax, kMax)},
+            {"a column of the smallest int", "Rects=-2147483648,-2147483648,-2147483648,-2147483648", "ColCount=1",
+             "RowCount=65536", Velm::Rect(-kMax, -kMax, -kMax, -kMax), Velm::Rect(-kMax, -65536 * kMax, -kMax, -kMax)},
+            {"a square of both", "Rects=2147483647,-2147483648,2147483647,-2147483648", "ColCount=256", "RowCount=256",
+             Velm::Rect(kMax, -kMax, kMax, -kMax), Velm::Rect(256 * kMax, -256 * kMax, kMax, -kMax)},
+    };
+    std::unique_ptr<Velm::MemoryImage> image(animtest::MakeImage(64, 64));
+    hooks.resources["images/huge"] = image.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string path = dir / ("huge" + std::to_string(++files) + ".anim");
+        WriteIni(path, {"[Main]", "Sprite=Sheet", "Frames=0,65535,1", "[Sheet]", "ImageFile=images/huge", c.rects,
+                        c.columns, c.rows});
+        AnimObject2 anim;
+        anim.LoadFile(path);
+        ASSERT_NE(anim.sheet, nullptr);
+        ASSERT_EQ(anim.sheet->rects.size(), 65536u);
+        EXPECT_EQ(anim.sheet->rects.front(), c.first);
+        EXPECT_EQ(anim.sheet->rects.back(), c.last);
+        anim.Start();
+        animtest::RecordingImage dest;
+        Velm::Graphics g(&dest);
+        for (int tick = 0; tick < 3; ++tick) {
+            anim.Draw(&g);
+            anim.DrawTransformed(&g);
+            anim.Update();
+        }
+    }
+    hooks.resources.erase("images/huge");
+}
+
 TEST_F(SpriteTest, MissingSheetFileIsNullAndNotCached) {
     EXPECT_EQ(GetSpriteSheet(dir / "missing.spr", true, true), nullptr);
     WriteIni(dir / "missing.spr", {"[Main]", "ImageFile=x", "Rects=0,0,1,1"});
@@ -196,6 +242,72 @@ TEST_F(SpriteTest, DeltaAngleStepsTheAngleTable) {
     ASSERT_EQ(anim->angles.size(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(anim->angles[i], degrees[i] * 0.017453292f);
     EXPECT_EQ(anim->spin, -1);
+}
+
+// A spin of the smallest int had no size (its negation is beyond the int range, no defined
+// result): the spin is held within +-kMaxSpin as it is read.
+TEST_F(SpriteTest, SpinOfAnySizeIsHeldWithinReach) {
+    struct Case {
+        const char* why;
+        const char* key;
+        int spin;
+    };
+    const Case cases[] = {
+            {"the smallest int", "UseDeltaAngle=-2147483648", -AnimObject2::kMaxSpin},
+            {"the largest int", "UseDeltaAngle=2147483647", AnimObject2::kMaxSpin},
+            {"one back", "UseDeltaAngle=-1", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto anim = Anim({"Frames=0,1", "FrameDelay=1", c.key});
+        EXPECT_EQ(anim->spin, c.spin);
+        anim->Start();
+        for (int i = 0; i < 3; ++i) anim->Update();
+        // Four transform rebuilds of 360 / 2 frames / delay 1 / |spin| each, the spin's way.
+        EXPECT_FLOAT_EQ(anim->angle, 4 * 180.0f / static_cast<float>(c.spin));
+    }
+}
+
+// A position far beyond the screen (or not a number) was converted to int as the animation was
+// drawn at whole pixels (no defined result): X and Y are held within +-kMaxPosition as they are
+// read, a value that is not a number as 0.
+TEST_F(SpriteTest, PositionsOfAnySizeAreHeldWithinReach) {
+    constexpr float kMax = AnimObject2::kMaxPosition;
+    struct Case {
+        const char* why;
+        const char* x;
+        const char* y;
+        float heldX, heldY;
+    };
+    const Case cases[] = {
+            {"beyond a float either way", "X=1e300", "Y=-1e300", kMax, -kMax},
+            {"beyond the int range", "X=-3e9", "Y=2147483648", -kMax, kMax},
+            {"not numbers", "X=nan", "Y=-nan", 0, 0},
+            {"on the screen", "X=100.5", "Y=-20", 100.5f, -20},
+    };
+    std::unique_ptr<Velm::MemoryImage> image(animtest::MakeImage(256, 32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto anim = Anim({"Frames=0", c.x, c.y});
+        EXPECT_EQ(anim->x, c.heldX);
+        EXPECT_EQ(anim->y, c.heldY);
+        ASSERT_NE(anim->sheet, nullptr);
+        anim->sheet->image = image.get();
+        anim->Start();
+        // A destination that reaches every position held, placed about the origin.
+        constexpr int kMiddle = static_cast<int>(kMax) + 32;
+        animtest::RecordingImage dest;
+        dest.width = 2 * kMiddle;
+        dest.height = 2 * kMiddle;
+        Velm::Graphics g(&dest);
+        g.Translate(kMiddle, kMiddle);
+        anim->Draw(&g);
+        ASSERT_EQ(dest.blits.size(), 1u);
+        // Centred: half the 32-pixel frame to the left and up.
+        EXPECT_EQ(dest.blits[0].x, std::floor(c.heldX) - 16 + kMiddle);
+        EXPECT_EQ(dest.blits[0].y, std::floor(c.heldY) - 16 + kMiddle);
+        anim->sheet->image = nullptr;
+    }
 }
 
 // A frame delay of 0 (the default) must not divide by zero in the interpolations.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/anim/Trajectories.h"
+#include "engine/anim/TrajectoryMoveObj.h"
 #include "tests/engine/anim/AnimTestSupport.h"
 #include "tests/platform/TempDir.h"
 #include "tools/mktraj/MkTraj.h"
@@ -123,6 +126,13 @@ TEST(TrajectoryFileTest, DamagedFilesLoadNothing) {
     hugeCount[3] = 0x7F;
     std::string negativePoints = good;
     negativePoints[4 + 3] = static_cast<char>(0x80);
+    // The second point of the first trajectory, field by field: the four bytes at offset
+    // "at" of it replaced.
+    auto secondPoint = [&good](size_t at, uint32_t bits) {
+        std::string bytes = good;
+        for (int k = 0; k < 4; ++k) bytes[4 + 24 + 28 + at + k] = static_cast<char>(bits >> (8 * k));
+        return bytes;
+    };
     const Case cases[] = {
             {"empty file", ""},
             {"count cut short", good.substr(0, 3)},
@@ -130,6 +140,14 @@ TEST(TrajectoryFileTest, DamagedFilesLoadNothing) {
             {"cut inside the points", good.substr(0, good.size() - 1)},
             {"count larger than the file", hugeCount},
             {"negative point count", negativePoints},
+            {"x beyond reach", secondPoint(0, 32768)},
+            {"y of the smallest int", secondPoint(4, 0x80000000u)},
+            {"scale that is not a number", secondPoint(8, 0x7FC00000u)},
+            {"infinite angle", secondPoint(12, 0x7F800000u)},
+            {"angle factor of minus infinity", secondPoint(16, 0xFF800000u)},
+            {"scale factor that is not a number", secondPoint(20, 0xFFC00000u)},
+            {"negative segment length", secondPoint(24, 0xBF800000u)},
+            {"segment length beyond reach", secondPoint(24, 0x4B000000u)},  // 2^23 pixels
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -141,6 +159,29 @@ TEST(TrajectoryFileTest, DamagedFilesLoadNothing) {
     }
     Trajectories_t missing(std::string(dir / "none.dat").c_str());
     EXPECT_EQ(missing.GetCount(), 0);
+
+    // The limits themselves load, and a mover follows them: the second point at the far
+    // corners, the first segment of the longest length, walked a pixel at a time.
+    std::string edge = secondPoint(0, static_cast<uint32_t>(-Trajectories_t::kMaxCoordinate));
+    const auto put = [&edge](size_t at, uint32_t bits) {
+        for (int k = 0; k < 4; ++k) edge[at + k] = static_cast<char>(bits >> (8 * k));
+    };
+    put(4 + 24 + 28 + 4, Trajectories_t::kMaxCoordinate);
+    uint32_t longest = 0;
+    std::memcpy(&longest, &Trajectories_t::kMaxSegmentLength, sizeof longest);
+    put(4 + 24 + 24, longest);
+    animtest::WriteFile(dir / "edge.dat", edge);
+    Trajectories_t loaded;
+    ASSERT_TRUE(loaded.Load(dir / "edge.dat", true));
+    Trajectory_t& path = *loaded.GetTrajectory(0);
+    EXPECT_EQ(path.points[1].x, -Trajectories_t::kMaxCoordinate);
+    EXPECT_EQ(path.points[1].y, Trajectories_t::kMaxCoordinate);
+    EXPECT_EQ(path.points[0].segmentLength, Trajectories_t::kMaxSegmentLength);
+    TrajectoryMoveObj_t mover(500, 400, 100000.0f, &path, true, Velm::Color(), true, true);
+    mover.Start();
+    for (int i = 0; i < 3; ++i) mover.Advance(1);
+    EXPECT_TRUE(std::isfinite(mover.x));
+    EXPECT_TRUE(std::isfinite(mover.y));
 }
 
 TEST(TrajectoryFileTest, NameWithoutTerminatorKeepsNineteenCharacters) {

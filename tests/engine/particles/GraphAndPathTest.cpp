@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/particles/EmitterPath.h"
 #include "engine/particles/ParticleGraph.h"
@@ -154,6 +155,26 @@ TEST(SplineTest, ClosedSplineIsSmoothAllTheWayRound) {
             EXPECT_NEAR(a.b + 2 * a.c + 3 * a.d, b.b, 1e-3);  // same slope
             EXPECT_NEAR(2 * a.c + 6 * a.d, 2 * b.c, 1e-2);    // same curvature
         }
+    }
+}
+
+TEST(SplineTest, PointsAddedTogetherMakeTheCurveOfPointsAddedOneByOne) {
+    const std::vector<Velm::Point> points = {{0, 0}, {100, -20}, {160, 60}, {80, 140}, {-30, 90}};
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        Spline_t one, all;
+        one.SetClosed(closed);
+        all.SetClosed(closed);
+        one.AddPoint(7, 7);
+        all.AddPoint(7, 7);
+        for (const Velm::Point& p : points) one.AddPoint(p.x, p.y);
+        all.AddPoints(points);
+        ASSERT_EQ(all.GetPointCount(), 6);
+        EXPECT_EQ(all.xSamples, one.xSamples);
+        EXPECT_EQ(all.ySamples, one.ySamples);
+        EXPECT_EQ(all.GetLength(), one.GetLength());
+        EXPECT_EQ(all.segmentLengths, one.segmentLengths);
+        EXPECT_EQ(all.polyline, one.polyline);
     }
 }
 

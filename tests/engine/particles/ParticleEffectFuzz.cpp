@@ -1,11 +1,14 @@
 // Fuzz target: arbitrary bytes as an effect file, played the way the game plays its effects.
 // The emitter system is loaded, updated, advanced and drawn every tick (as the board's bursts
-// and the level-complete tally are); the flat-key system is fired, updated, advanced and drawn
-// as the high-score screen does with its "Default" section. Every image an effect names is
-// one small texture, so drawing and the image-mask shape run too. Each input plays a bounded
-// number of ticks, particles and drawn particles, into a small memory image: a file may ask
-// for many emitters of 10000 particles each, as large as it likes, which the game would draw
-// (slowly) too. Seeded with the shipped effects.
+// and the level-complete tally are), with a listener told each emitter's progress; the
+// flat-key system is fired, updated, advanced and drawn as the high-score screen does with its
+// "Default" section. An image an effect names is one small texture that the system borrows,
+// as the game's bound resources are, or, for a name with a ".png" in it, a new image the
+// system owns, as an image file is; drawing and the image-mask shape run too. Each input plays
+// a bounded number of ticks, particles and drawn particles, into a small memory image: a file
+// may ask for many emitters of 10000 particles each, as large as it likes, which the game
+// would draw (slowly) too. Seeded with the shipped effects and with small effects that use
+// every key of every section (corpus/fuzz_engine_particles_effect).
 
 #include <cstddef>
 #include <cstdint>
@@ -44,13 +47,30 @@ Velm::MemoryImage* MakeImage(int width, int height, uint32_t argb) {
     return image;
 }
 
+bool IsImageFile(const std::string& name) { return name.find(".png") != std::string::npos; }
+
+// Hears every emitter's progress, as the level-complete tally does.
+struct Progress : ParticleSystemListener {
+    void OnEmitterProgress(int emitterIndex, float fraction) override {
+        last = emitterIndex;
+        sum += fraction;
+    }
+    int last = -1;
+    float sum = 0;
+};
+
 struct Target {
     Target() : texture(MakeImage(16, 16, 0x80FFFFFF)), screen(MakeImage(kWidth, kHeight, 0xFF000000)) {
         // One clear blue pixel, which an image mask passes over: the mask's search runs too.
         texture->GetBits()[0] = 0x000000FF;
         texture->MarkBitsChanged();
         EngineHooks_t hooks;
-        hooks.getResourceImage = [this](const std::string&) -> Velm::Image* { return texture.get(); };
+        hooks.getResourceImage = [this](const std::string& name) -> Velm::Image* {
+            return IsImageFile(name) ? nullptr : texture.get();
+        };
+        hooks.getImage = [](const std::string& name) -> Velm::Image* {
+            return IsImageFile(name) ? MakeImage(4, 4, 0xFF8040FF) : nullptr;
+        };
         SetEngineHooks(hooks);
     }
     std::unique_ptr<Velm::MemoryImage> texture;
@@ -61,6 +81,8 @@ void PlayEmitters(Velm::Graphics& g) {
     ParticleSystem_t effect;
     effect.LoadFile(kInputFile);
     if (effect.emitters.size() > kEmitters) effect.emitters.resize(kEmitters);
+    Progress progress;
+    effect.SetListener(&progress);
     effect.SetPosition(kWidth / 2, kHeight / 2);
     size_t updated = 0, drawn = 0;
     for (int tick = 0; tick < kTicks && updated < kUpdatedParticles && !effect.Update(); ++tick) {

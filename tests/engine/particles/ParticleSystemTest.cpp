@@ -121,6 +121,41 @@ TEST(ParticleEmitterTest, AbsurdNumbersAreCapped) {
     }
 }
 
+// A frame count near the largest int made a random first frame a float beyond the int range
+// (no defined result), once in 32768 draws: the count is held within 0..kMaxFrames as it is
+// read. 10000 particles are born every third update, 70000 in all.
+TEST(ParticleEmitterTest, RandomFramesOfAnyFrameCountLieWithinIt) {
+    struct Case {
+        const char* why;
+        const char* count;
+        int held;
+    };
+    const Case cases[] = {
+            {"the largest int", "FramesCount=2147483647", ParticleEmitter_t::kMaxFrames},
+            {"the smallest int", "FramesCount=-2147483648", 0},
+            {"a few", "FramesCount=7", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto emitter = Emitter({c.count, "RandomFrame=1", "FrameDelay=1", "NUMBER=0,10000", "LIFE=0,0.015"});
+        EXPECT_EQ(emitter->framesCount, c.held);
+        int highest = 0, outside = 0;
+        size_t seen = 0;
+        for (int tick = 0; tick < 20; ++tick) {
+            emitter->Update();
+            for (const EmitterParticle_t& p : emitter->particles) {
+                outside += p.frame < 0 || p.frame >= std::max(c.held, 1) ? 1 : 0;
+                highest = std::max(highest, p.frame);
+            }
+            seen += emitter->particles.size();
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(seen, 140000u);  // each lives two updates
+        // Spread over the whole count, not held at its start.
+        EXPECT_GE(highest, c.held / 2);
+    }
+}
+
 TEST(ParticleEmitterTest, ListenerHearsTheProgressAndTheEndOnce) {
     struct Case {
         const char* why;
@@ -435,6 +470,57 @@ TEST_F(EffectTest, OutOfRangeExtentsAndAlphaAreClamped) {
         // Held at the limit, not dropped to nothing.
         EXPECT_GE(farthestX, c.reachX / 2);
         EXPECT_GE(farthestY, c.reachY / 2);
+    }
+}
+
+// Path points near the ends of the int range overflowed as a path was built (the corners of
+// the rectangle and the ellipse, the rectangle's perimeter) or walked (the polyline's
+// direction, the positions on the polyline and the spline): every number of a path is held
+// within +-kMaxCoordinate as it is read. Each effect travels its path, drawn every tick.
+TEST_F(EffectTest, PathsOfAnyPointsAreHeldWithinReach) {
+    constexpr float kReach = 2.0f * EmitterPath_t::kMaxCoordinate;
+    struct Case {
+        const char* why;
+        const char* type;
+        const char* points;
+        const char* held;  // the path's text form once read
+    };
+    const Case cases[] = {
+            {"rectangle about the largest int", "Type=2", "Points=1,2147483647,2147483647,2147483647,2147483647",
+             "1.000000,32767,32767,32767,32767"},
+            {"rectangle of the largest int", "Type=2", "Points=1,0,0,2147483647,2147483647",
+             "1.000000,0,0,32767,32767"},
+            {"ellipse about the smallest int", "Type=1", "Points=3,-2147483648,0,2147483647,-2147483648",
+             "3.000000,-32767,0,32767,-32767"},
+            {"polyline across the int range", "Type=3", "Points=1;1;-2147483647,0,2147483647,0,0,2147483647,",
+             "1.000000;1;-32767,0,32767,0,0,32767,"},
+            {"polyline near the largest int", "Type=3", "Points=2;0;2147483000,5,2147483647,5,",
+             "2.000000;0;32767,5,32767,5,"},
+            {"spline near the largest int", "Type=0", "Points=1;0;2147483647,0,2147483647,100,0,-2147483648,",
+             "1.000000;0;32767,0,32767,100,0,-32767,"},
+            {"spline of numbers beyond the int range", "Type=0", "Points=1;0;9999999999,1,2,3,", "1.000000;0;0,1,2,3,"},
+    };
+    hooks.resources["spark"] = animtest::MakeImage(8, 8);
+    std::unique_ptr<Velm::MemoryImage> screen(animtest::MakeImage(64, 48, 0xFF000000));
+    Velm::Graphics g(screen.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ParticleSystem_t effect;
+        effect.LoadFile(Effect({"[Main]", "Time=1", "[Item1]", "Image=spark", "EMISSION_RANGE=0,1", "NUMBER=0,5",
+                                "LIFE=0,0.5", "LineIndex=0", "TRAJECTORY_SPEED=0,1;1,7", "[Line1]", c.type, c.points}));
+        ASSERT_EQ(effect.paths.size(), 1u);
+        std::string text;
+        effect.paths[0]->Save(text);
+        EXPECT_EQ(text, c.held);
+        effect.SetPosition(0, 0);
+        int ticks = 0;
+        for (; ticks < 200 && !effect.Update(); ++ticks) {
+            effect.Advance(1);
+            effect.Draw(&g);
+            EXPECT_LE(std::fabs(effect.emitters[0]->x), kReach);
+            EXPECT_LE(std::fabs(effect.emitters[0]->y), kReach);
+        }
+        EXPECT_GT(ticks, 50);
     }
 }
 

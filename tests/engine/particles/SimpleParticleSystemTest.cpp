@@ -133,6 +133,32 @@ TEST_F(SimpleSystemTest, RectangleEndingBeyondTheLargestIntIsNeverDrawn) {
     EXPECT_TRUE(dest.blits.empty());
 }
 
+// A rectangle number near the largest int became 2^31 in the particle's float copy, converted
+// back to int when drawn (no defined result): the numbers are held within +-kMaxRectValue as
+// they are read. The rectangle that ends beyond the image is never drawn.
+TEST_F(SimpleSystemTest, RectangleNumbersAreHeldWithinReach) {
+    constexpr int kMax = SimpleParticleSystem_t::kMaxRectValue;
+    hooks.fileSizes["images/particles.png"] = {16, 16};
+    auto system = System({"TextureRect0=2147483647,2147483647,2147483647,2147483647",
+                          "TextureRect1=-2147483648,0,8,-2147483648", "TextureRect2=0,0,8,8", "nEmission=500"});
+    ASSERT_EQ(system->textureRects.size(), 3u);
+    EXPECT_EQ(system->textureRects[0], Velm::Rect(kMax, kMax, kMax, kMax));
+    EXPECT_EQ(system->textureRects[1], Velm::Rect(-kMax, 0, 8, -kMax));
+    EXPECT_EQ(system->textureRects[2], Velm::Rect(0, 0, 8, 8));
+    system->FireAt(50, 50);
+    system->Step(0.1f);
+    ASSERT_EQ(system->particleCount, 50);
+    animtest::RecordingImage dest;
+    Velm::Graphics g(&dest);
+    system->Draw(&g);
+    int ending = 0;  // particles whose rectangle ends within the image
+    for (int i = 0; i < system->particleCount; ++i) ending += system->particles[i].rectX != kMax ? 1 : 0;
+    ASSERT_GT(ending, 0);
+    ASSERT_LT(ending, system->particleCount);
+    EXPECT_EQ(dest.blits.size(), static_cast<size_t>(ending));
+    for (const animtest::Blit& blit : dest.blits) EXPECT_NE(blit.src, system->textureRects[0]);
+}
+
 // Colour channels far outside 0..1 (or not numbers) were converted to int before they were
 // clamped: no defined result.
 TEST_F(SimpleSystemTest, ChannelsBeyondTheirRangeAreClamped) {

@@ -1,14 +1,18 @@
-// Fuzz target: arbitrary bytes as a board file, loaded, dealt and played in each of the seven
-// game modes the way the play screen drives the board: clicks on tiles (pairs, tools and their
-// targets, hint tiles), the end of every tool's animation, undo, shuffle, hints, dropped
-// tools and update ticks, until the board is cleared or the moves run out. The moves follow a
-// generator seeded from the input, so an input always plays the same game. Seeded with the
-// game's board files.
+// Fuzz target: arbitrary bytes as a board file. Every board that loads is put to the content
+// checks of the layout tool (CheckLayoutKinds, and CheckToolTilesFree in each of the seven game
+// modes), then dealt and played in one game mode, chosen by the input, the way the play screen
+// drives the board: clicks on tiles (pairs, tools and their targets, hint tiles), the end of
+// every tool's animation, undo, shuffle, hints, dropped tools and update ticks, until the board
+// is cleared or the moves run out. The moves follow a generator seeded from the input, so an
+// input always plays the same game. Seeded with the game's board files.
 //
-// Time per input: the moves and the shuffles (each deals again) are capped. The rivers mode
-// plays flat boards only, as the game's rivers levels are: its deal on a board of several
-// layers searches routes pair by pair, some 60 ms in the game's build but seconds under the
-// fuzzer's instrumentation.
+// Time per input: one mode is played, and its moves and shuffles (each deals again) are capped.
+// A deal of the logical pairs searches pair by pair on a board its passes cannot finish, most
+// of a second on the larger boards under the fuzzer's instrumentation: an input deals in one
+// mode, not in all seven, and the logical pairs' mode does not shuffle. The rivers mode plays
+// flat boards only, as the game's rivers levels are: its deal on a board of several layers
+// searches routes pair by pair, some 60 ms in the game's build but seconds under the fuzzer's
+// instrumentation.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +23,8 @@
 #include "game/board/GameType.h"
 #include "game/board/GlobalLayouts.h"
 #include "game/board/Layout.h"
+#include "game/board/LayoutFile.h"
+#include "game/board/LayoutKinds.h"
 #include "game/board/LayoutListener.h"
 #include "platform/CrtRand.h"
 #include "tests/game/board/BoardPlaySupport.h"
@@ -26,7 +32,8 @@
 
 namespace {
 
-// Moves and shuffles each mode plays at most, and ticks a shuffle may take.
+// Moves and shuffles a mode plays at most (no shuffle in the logical pairs' mode), and ticks a
+// shuffle may take.
 constexpr int kMoves = 120;
 constexpr int kShuffles = 1;
 constexpr int kShuffleTicks = 4 * Velm::NullBoardVisuals::kNullAnimFrames;
@@ -86,7 +93,7 @@ void ClickTile(Velm::Layout_t& layout, int tile) {
     layout.HandleClick(points[k][0], points[k][1]);
 }
 
-void Play(Velm::Layout_t& layout, FlightListener& listener, Moves& moves) {
+void Play(Velm::Layout_t& layout, FlightListener& listener, Moves& moves, int maxShuffles) {
     int shuffles = 0;
     for (int move = 0; move < kMoves && !layout.IsCleared(); ++move) {
         switch (moves.Next(10)) {
@@ -106,7 +113,7 @@ void Play(Velm::Layout_t& layout, FlightListener& listener, Moves& moves) {
             case 5: ClickTile(layout, moves.Next(layout.GetItemCount())); break;
             case 6: layout.Undo(); break;
             case 7:
-                if (shuffles < kShuffles && layout.CanShuffle()) {
+                if (shuffles < maxShuffles && layout.CanShuffle()) {
                     ++shuffles;
                     layout.StartShuffle();
                     for (int tick = 0; tick < kShuffleTicks && layout.shuffleMode != Velm::Layout_t::kShuffleNone;
@@ -149,21 +156,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t seed = 2166136261u;
     for (unsigned char c : text) seed = (seed ^ c) * 16777619u;
 
-    for (int mode = 0; mode < kModes; ++mode) {
-        Velm::Layout_t& layout = Velm::LayoutForGameType(mode);
-        FlightListener listener;
-        layout.SetListener(&listener);
-        plat::CrtSrand(seed);
-        Moves moves{seed + static_cast<uint32_t>(mode)};
-        if (layout.LoadFromText(text, "fuzz.lay") && (mode != Velm::Game4Rivers || layout.HighestActiveLayer() == 0)) {
-            layout.Deal(true);
-            if (layout.GetDealError().empty()) {
-                layout.toolMode = Velm::Layout_t::kNoTool;
-                layout.FindAvailablePairs();
-                Play(layout, listener, moves);
-            }
-        }
-        layout.SetListener(nullptr);
+    Velm::LayoutFileData file;
+    std::string error;
+    if (Velm::ParseLayoutText(text.data(), text.size(), "fuzz.lay", file, error)) {
+        Velm::DescribeLayoutKinds(file);
+        Velm::CheckLayoutKinds(file);
+        for (int mode = 0; mode < kModes; ++mode) Velm::CheckToolTilesFree(file, mode);
     }
+
+    const int mode = static_cast<int>(seed % kModes);
+    Velm::Layout_t& layout = Velm::LayoutForGameType(mode);
+    FlightListener listener;
+    layout.SetListener(&listener);
+    plat::CrtSrand(seed);
+    Moves moves{seed};
+    if (layout.LoadFromText(text, "fuzz.lay") && (mode != Velm::Game4Rivers || layout.HighestActiveLayer() == 0)) {
+        layout.Deal(true);
+        if (layout.GetDealError().empty()) {
+            layout.toolMode = Velm::Layout_t::kNoTool;
+            layout.FindAvailablePairs();
+            Play(layout, listener, moves, mode == Velm::GameLogicalPair ? 0 : kShuffles);
+        }
+    }
+    layout.SetListener(nullptr);
     return 0;
 }
