@@ -25,7 +25,8 @@ if [ "${1:-}" = "--tsan" ]; then
   label=thread-sanitizer
   config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_TSAN=ON)
   targets=(--target "${threaded[@]}" velm_content)
-  filter=(-R "^($(IFS='|'; echo "${threaded[*]}"))\$")
+  # A program's tests may run as several entries: <program>, <program>_part2, ...
+  filter=(-R "^($(IFS='|'; echo "${threaded[*]}"))(_part[0-9]+)?\$")
 elif [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   label=sanitizer

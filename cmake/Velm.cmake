@@ -80,3 +80,32 @@ function(velm_normal_build_only)
     endif()
   endforeach()
 endfunction()
+
+# velm_shard_test(<name> <count>): runs the test program of the entry <name> as <count> entries,
+# <name> and <name>_part2 ... <name>_part<count>, each with its share of the program's tests
+# (GoogleTest's sharding), with the entry's environment, folder, labels and time. A program of
+# many whole runs then keeps each entry well inside its time, also on a busy machine, and the
+# shares run side by side where there are processors for them. Called after the entry's
+# properties are set.
+function(velm_shard_test name count)
+  if(NOT TEST ${name})
+    return()
+  endif()
+  get_test_property(${name} ENVIRONMENT env)
+  get_test_property(${name} WORKING_DIRECTORY dir)
+  get_test_property(${name} TIMEOUT timeout)
+  get_test_property(${name} LABELS labels)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE 1 ${last})
+    math(EXPR part "${index} + 1")
+    add_test(NAME ${name}_part${part} COMMAND ${name})
+    set_tests_properties(${name}_part${part} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
+      WORKING_DIRECTORY "${dir}"
+      TIMEOUT ${timeout})
+    if(labels)
+      set_tests_properties(${name}_part${part} PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=0")
+endfunction()
