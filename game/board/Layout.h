@@ -165,6 +165,16 @@ public:
     // With collection tiles in the layout: none of them left; otherwise no
     // ordinary tile left.
     virtual bool IsCleared();
+    // Whether the player has a way on: a pair the board offers (availablePairs), or a free
+    // tool that can act (HasUsableFreeTool). The play screen says there are no more moves
+    // only when there is neither.
+    bool HasMoveLeft();
+    // A swap, change or remover tool tile lies free, as a click takes it up and as the
+    // content check asks (IsTileFree and not IsTileBlocked), and has something to act on
+    // among the tiles a tool may choose (IsToolTarget): the swap and the change two tiles
+    // of different faces (on tiles of one face they would change nothing), the remover a
+    // tile whose face some ordinary tile matches (the tiles it takes away).
+    bool HasUsableFreeTool();
 
     // --- Dealing and shuffling ----------------------------------------------
     // Plays the layout backwards, giving the same face to two ordinary tiles that
@@ -385,6 +395,9 @@ protected:
     // Mouse move of the usual game: whether a hit tile may stay hovered (free
     // without a tool; ordinary with one).
     virtual bool CanHover(int tile);
+    // Whether a tool taken up may choose the tile as its target: an active ordinary
+    // tile, free or not (CanHover with a tool).
+    virtual bool IsToolTarget(int tile);
     // Moves the hover marker to a newly hovered tile and tells the listener
     // (null when nothing new is hovered).
     void AnnounceHover(int previous);

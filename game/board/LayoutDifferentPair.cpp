@@ -33,6 +33,10 @@ bool LayoutDifferentPair_t::IsTileBlocked(const LayoutCell_t* cell, int tile) {
     return cell->layer != currentLayer;
 }
 
+bool LayoutDifferentPair_t::IsToolTarget(int tile) {
+    return Layout_t::IsToolTarget(tile) && Cell(tile).layer == currentLayer;
+}
+
 bool LayoutDifferentPair_t::IsCleared() { return currentLayer == -1; }
 
 void LayoutDifferentPair_t::AfterLoad() {

@@ -61,6 +61,8 @@ public:
     int topLayer = -1;      // the highest layer with an active tile after load
 
 protected:
+    // A tool chooses among the tiles of the current layer only (HandleMouseMove).
+    bool IsToolTarget(int tile) override;
     // How the tiles of one layer (shuffled, c = tiles.size()) get the c different
     // faces collected for it. The odd-pair mode: tiles 0 and 1 get faces 0 and 1,
     // then two tiles per face; an odd last tile joins the twins before it (or,

@@ -53,6 +53,8 @@ public:
     bool revealMatched = false;  // the two tiles turned up match
 
 protected:
+    // Nothing: a click while a tool is taken up is ignored, so a tool never acts here.
+    bool IsToolTarget(int /*tile*/) override { return false; }
     // Face up (its own picture) for the two turned-up tiles, face down for the
     // rest. The hover marker is drawn as usual, the selection marker never.
     void DrawTileFace(Graphics* g, LayoutCell_t& cell, int alpha) override;

@@ -133,6 +133,38 @@ void Layout_t::FindAvailablePairs() {
     RandomShuffle(availablePairs);
 }
 
+bool Layout_t::IsToolTarget(int tile) { return IsActiveTile(tile) && Cell(tile).kind == kOrdinary; }
+
+bool Layout_t::HasUsableFreeTool() {
+    bool swapOrChange = false;  // a free swap or change tool lies on the board
+    bool remover = false;       // a free remover does
+    for (int i = 0; i < itemCount; ++i) {
+        const int kind = Cell(i).kind;
+        if (!Cell(i).active || (kind != kSwapTool && kind != kChangeTool && kind != kRemoverTool)) continue;
+        if (!IsTileFree(i) || IsTileBlocked(nullptr, i)) continue;
+        if (kind == kRemoverTool)
+            remover = true;
+        else
+            swapOrChange = true;
+    }
+    if (!swapOrChange && !remover) return false;
+    int firstFace = 0;  // the face of the first target with a face
+    for (int t = 0; t < itemCount; ++t) {
+        const int face = Cell(t).face;
+        if (!IsToolTarget(t) || face <= 0) continue;
+        if (swapOrChange && firstFace > 0 && face != firstFace) return true;
+        if (firstFace == 0) firstFace = face;
+        if (!remover) continue;
+        // The remover takes away the ordinary tiles that match its target.
+        for (int i = 0; i < itemCount; ++i) {
+            if (Cell(i).active && Cell(i).kind == kOrdinary && FacesMatch(Cell(i).face, face)) return true;
+        }
+    }
+    return false;
+}
+
+bool Layout_t::HasMoveLeft() { return !availablePairs.empty() || HasUsableFreeTool(); }
+
 bool Layout_t::IsCleared() {
     bool hasCollection = false;
     for (int i = 0; i < itemCount; ++i) {

@@ -360,7 +360,7 @@ void BoardWidjet_t::CheckBoardState() {
         OnLevelComplete();
         return;
     }
-    if (!layout->availablePairs.empty()) return;
+    if (layout->HasMoveLeft()) return;
     PlaySound("nomoremoves");
     ShowNoMovesDialog();
 }

@@ -1,4 +1,10 @@
+#include "game/board/GameType.h"
 #include "game/board/Layout.h"
+#include "game/board/Layout4Rivers.h"
+#include "game/board/LayoutDifferentPair.h"
+#include "game/board/LayoutLogicPair.h"
+#include "game/board/LayoutMemory.h"
+#include "game/board/LayoutSwapColl.h"
 #include "platform/CrtRand.h"
 #include "tests/game/board/BoardTestSupport.h"
 
@@ -179,6 +185,99 @@ TEST(LayoutRules, AvailablePairs) {
         for (const std::pair<int, int>& p : pairs) EXPECT_LT(p.first, p.second);
         std::sort(pairs.begin(), pairs.end());
         EXPECT_EQ(pairs, c.pairs);
+    }
+}
+
+// The board of a game mode (GameType).
+std::unique_ptr<Layout_t> MakeModeBoard(int gameType) {
+    switch (gameType) {
+        case Velm::GameSwapColl: return std::make_unique<Velm::LayoutSwapColl_t>();
+        case Velm::GameMemory: return std::make_unique<Velm::LayoutMemory_t>();
+        case Velm::GameLogicalPair: return std::make_unique<Velm::LayoutLogicPair_t>();
+        case Velm::GameOneUnPairColl: return std::make_unique<Velm::LayoutDifferentPair_t>();
+        case Velm::Game4Rivers: return std::make_unique<Velm::Layout4Rivers_t>();
+        default: return std::make_unique<Layout_t>();
+    }
+}
+
+// With no pair on the board, a free swap, change or remover tool that can act is still a way
+// on, and only then: the tool tile free as the mode lets a click take it, and something for
+// it to act on among the tiles the mode lets it choose. The available pairs stay as they are.
+TEST(LayoutRules, AFreeToolThatCanActIsAMoveLeft) {
+    enum { kSwap = 1, kChange = 2, kRemover = 4, kHint = 5, kCoin = 6 };
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    sets.sets.push_back(MakeLogicTileSet(10));
+    struct Case {
+        const char* why;
+        int mode;
+        std::vector<TileLine> tiles;
+        std::vector<int> faces;  // one per tile; 0 keeps a tool's face
+        bool pairs;              // the board offers a pair
+        bool tool;               // HasUsableFreeTool
+        int removed = -1;        // a tile taken off the board
+    };
+    // Tiles four columns apart lie free side by side; two columns apart they hold each other.
+    // clang-format off
+    const Case cases[] = {
+            {"two faces, nothing else", Velm::GameUsual, {{0, 0, 0}, {0, 0, 4}}, {5, 6}, false, false},
+            {"a free pair", Velm::GameUsual, {{0, 0, 0}, {0, 0, 4}}, {5, 5}, true, false},
+            {"a free pair and a free remover", Velm::GameUsual,
+             {{0, 0, 0, kRemover}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 5}, true, true},
+            {"a free remover", Velm::GameUsual, {{0, 0, 0, kRemover}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 6}, false, true},
+            {"a free swap", Velm::GameUsual, {{0, 0, 0, kSwap}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 6}, false, true},
+            {"a free change", Velm::GameUsual, {{0, 0, 0, kChange}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 6}, false, true},
+            {"a remover used", Velm::GameUsual,
+             {{0, 0, 0, kRemover}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 6}, false, false, 0},
+            {"a free hint tile is no way on", Velm::GameUsual,
+             {{0, 0, 0, kHint}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 6}, false, false},
+            {"a swap's tiles may be covered", Velm::GameUsual,
+             {{0, 0, 0, kSwap}, {0, 0, 4}, {1, 0, 4}}, {0, 5, 6}, false, true},
+            {"a swap with two tiles of one face", Velm::GameUsual,
+             {{0, 0, 0, kSwap}, {0, 0, 4}, {1, 0, 4}}, {0, 5, 5}, false, false},
+            {"a change with two tiles of one face", Velm::GameUsual,
+             {{0, 0, 0, kChange}, {0, 0, 4}, {1, 0, 4}}, {0, 5, 5}, false, false},
+            {"a remover with two tiles of one face", Velm::GameUsual,
+             {{0, 0, 0, kRemover}, {0, 0, 4}, {1, 0, 4}}, {0, 5, 5}, false, true},
+            {"a swap with a single tile", Velm::GameUsual, {{0, 0, 0, kSwap}, {0, 0, 4}}, {0, 5}, false, false},
+            {"a remover with only coins, which it does not take", Velm::GameUsual,
+             {{0, 0, 0, kRemover}, {0, 0, 4, kCoin}, {1, 0, 4, kCoin}}, {0, 0, 0}, false, false},
+            {"a remover held on both sides", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 2, kRemover}, {0, 0, 4}}, {5, 0, 6}, false, false},
+            {"a swap covered from above", Velm::GameUsual,
+             {{0, 0, 0, kSwap}, {1, 0, 0}, {0, 0, 4}}, {0, 5, 6}, false, false},
+            {"a swap taken from between two tiles, in the rivers", Velm::Game4Rivers,
+             {{0, 0, 0}, {0, 0, 2, kSwap}, {0, 0, 4}}, {5, 0, 6}, false, true},
+            {"a remover taken from between two tiles, in the swap game", Velm::GameSwapColl,
+             {{0, 0, 0}, {0, 0, 2, kRemover}, {0, 0, 4}}, {5, 0, 6}, false, true},
+            {"a tool never acts in memory", Velm::GameMemory,
+             {{0, 0, 0, kRemover}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 6}, false, false},
+            {"the logical pairs take the remover out", Velm::GameLogicalPair,
+             {{0, 0, 0, kRemover}, {0, 0, 4}, {0, 0, 8}}, {1, 4, 6}, false, false},
+            {"a swap on the layer in play with its tiles on it", Velm::GameOneUnPairColl,
+             {{1, 0, 0, kSwap}, {1, 0, 4}, {1, 0, 8}, {1, 0, 12}, {1, 0, 16}, {0, 4, 0}, {0, 4, 4}},
+             {0, 5, 5, 6, 6, 7, 8}, false, true},
+            {"a swap on the layer in play with its tiles below", Velm::GameOneUnPairColl,
+             {{1, 0, 0, kSwap}, {0, 4, 0}, {0, 4, 4}}, {0, 5, 6}, false, false},
+            {"a remover below the layer in play", Velm::GameOneUnPairColl,
+             {{1, 0, 4}, {1, 0, 8}, {1, 0, 12}, {1, 0, 16}, {0, 4, 0, kRemover}, {0, 4, 4}},
+             {5, 5, 6, 6, 0, 7}, false, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::unique_ptr<Layout_t> layout = MakeModeBoard(c.mode);
+        layout->SetTileSets(&sets);
+        layout->Init();
+        ASSERT_TRUE(layout->LoadFromText(LayoutText(c.tiles), "rules")) << layout->GetLoadError();
+        SetFaces(*layout, c.faces);
+        if (c.removed >= 0) layout->RemoveTile(c.removed, 0, false, true);
+        layout->FindAvailablePairs();
+        const std::vector<std::pair<int, int>> pairs = layout->availablePairs;
+        EXPECT_EQ(!pairs.empty(), c.pairs);
+        EXPECT_EQ(layout->HasUsableFreeTool(), c.tool);
+        EXPECT_EQ(layout->HasMoveLeft(), c.pairs || c.tool);
+        EXPECT_EQ(layout->availablePairs, pairs) << "the pairs offered changed";
     }
 }
 

@@ -430,17 +430,20 @@ struct ShippedBoard {
     std::string layout;
 };
 
-// The level of the simple game's pages that plays the board, copied whole (its game type,
-// time and name come with it) into the first slot of the first page, so that the list's Play
-// starts it. False when no shipped level plays the board.
+// The level of the simple game's pages that plays the board (else the adventure's level that
+// does), copied whole (its game type, time and name come with it) into the first slot of the
+// first page, so that the list's Play starts it. False when no shipped level plays the board.
 inline bool PutTheBoardFirst(PlayerRun& run, const ShippedBoard& board) {
     HighScoreTable_t::Instance()->SetDefaults();
     StageCatalogue_t* stages = run.GetSimpleStages();
     if (stages->stages.empty() || stages->stages[0]->games0.empty()) return false;
     const StageLevel_t* shipped = nullptr;
-    for (const auto& stage : stages->stages)
-        for (const auto& level : stage->games0)
-            if (shipped == nullptr && level->layout == board.layout) shipped = level.get();
+    for (const StageCatalogue_t* catalogue : {stages, run.GetAdventureStages()}) {
+        if (catalogue == nullptr) continue;
+        for (const auto& stage : catalogue->stages)
+            for (const auto& level : stage->games0)
+                if (shipped == nullptr && level->layout == board.layout) shipped = level.get();
+    }
     if (shipped == nullptr) return false;
     *stages->stages[0]->games0[0] = StageLevel_t(*shipped);
     return true;
