@@ -29,6 +29,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/Transform.h"
+#include "tests/engine/anim/AnimTestSupport.h"
 
 namespace {
 
@@ -45,18 +46,13 @@ constexpr long long kScrollTiles = 256;
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-Velm::MemoryImage* MakeImage(int width, int height, uint32_t argb) {
-    auto* image = new Velm::MemoryImage(nullptr);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
-    image->SetBits(pixels.data(), width, height, true);
-    return image;
-}
-
 bool gIs3D = false;
 
 struct Target {
     // As large as the shipped sheets (eight frames of 64 x 72, clouds of 512 x 200).
-    Target() : texture(MakeImage(1024, 256, 0x80FFFFFF)), screen(MakeImage(kWidth, kHeight, 0xFF000000)) {
+    Target()
+            : texture(animtest::MakeImage(1024, 256, 0x80FFFFFF)),
+              screen(animtest::MakeImage(kWidth, kHeight, 0xFF000000)) {
         EngineHooks_t hooks;
         hooks.is3DAccelerated = [] { return gIs3D; };
         hooks.addSpriteImage = [](const std::string&, const std::string&, const std::string&) { return true; };

@@ -22,6 +22,7 @@
 #include "engine/particles/SimpleParticleSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "tests/engine/anim/AnimTestSupport.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ constexpr int kHeight = 30;
 // The high-score screen's steps of the flat-key system per second.
 constexpr float kSimpleStepsPerSecond = 50.0f;
 
-Velm::MemoryImage* MakeImage(int width, int height, uint32_t argb) {
-    auto* image = new Velm::MemoryImage(nullptr);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
-    image->SetBits(pixels.data(), width, height, true);
-    return image;
-}
-
 bool IsImageFile(const std::string& name) { return name.find(".png") != std::string::npos; }
 
 // Hears every emitter's progress, as the level-complete tally does.
@@ -60,7 +54,9 @@ struct Progress : ParticleSystemListener {
 };
 
 struct Target {
-    Target() : texture(MakeImage(16, 16, 0x80FFFFFF)), screen(MakeImage(kWidth, kHeight, 0xFF000000)) {
+    Target()
+            : texture(animtest::MakeImage(16, 16, 0x80FFFFFF)),
+              screen(animtest::MakeImage(kWidth, kHeight, 0xFF000000)) {
         // One clear blue pixel, which an image mask passes over: the mask's search runs too.
         texture->GetBits()[0] = 0x000000FF;
         texture->MarkBitsChanged();
@@ -69,7 +65,7 @@ struct Target {
             return IsImageFile(name) ? nullptr : texture.get();
         };
         hooks.getImage = [](const std::string& name) -> Velm::Image* {
-            return IsImageFile(name) ? MakeImage(4, 4, 0xFF8040FF) : nullptr;
+            return IsImageFile(name) ? animtest::MakeImage(4, 4, 0xFF8040FF) : nullptr;
         };
         SetEngineHooks(hooks);
     }
