@@ -3,20 +3,24 @@
 // thread shows message boxes and prints each answer. When a box is ended from outside, the
 // program's handler for that end makes its save, as the game makes its last saves.
 //
-// Usage: velm_box_process_program <kind> <marker file> <save file> [<boxes>]
+// Usage: velm_box_process_program <kind> <marker file> <save file> [<boxes> [<signal>]]
 //   window  SDL's video runs, with a window of the program's own ("Velm program window") on a
-//           connection of its own to the display; one box, "Velm box under test"
+//           connection of its own to the display, and the end signals pass through HangUp.h as
+//           in the game; one box, "Velm box under test"
 //   early   one box, "Velm box under test", before the program's video starts: the box's helper
 //           is all that is connected to the display
 //   busy    as window, and <boxes> boxes in a row, "Velm box <i> of <boxes>", while threads
 //           allocate and free memory without pause (the allocator's locks taken all the time)
-// After each box it prints "answered <i> <answer>". Each process that runs the exit handlers
+// With a signal (TERM, INT or HUP) the program raises it just before it asks for its first box,
+// on the thread that asks (so its handler has run by then), as if it came at that moment from
+// outside. After each box it prints "answered <i> <answer>". Each process that runs the exit handlers
 // adds a line to the marker file first. The save adds a line to the save file.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +30,7 @@
 
 #include <unistd.h>
 
+#include "platform/HangUp.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -88,15 +93,18 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: %s window|early|busy <marker file> <save file> [<boxes>]\n", argv[0]);
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: %s window|early|busy <marker file> <save file> [<boxes> [TERM|INT|HUP]]\n",
+                     argv[0]);
         return 2;
     }
     const std::string kind = argv[1];
     gMarker = argv[2];
     const std::string save = argv[3];
-    const int boxes = argc == 5 ? std::atoi(argv[4]) : 1;
-    if ((kind != "window" && kind != "early" && kind != "busy") || boxes < 1) {
+    const int boxes = argc >= 5 ? std::atoi(argv[4]) : 1;
+    const std::string raised = argc == 6 ? argv[5] : "";
+    const int signalFirst = raised == "TERM" ? SIGTERM : raised == "INT" ? SIGINT : raised == "HUP" ? SIGHUP : 0;
+    if ((kind != "window" && kind != "early" && kind != "busy") || boxes < 1 || (argc == 6 && signalFirst == 0)) {
         std::fprintf(stderr, "%s: no such kind or count\n", argv[0]);
         return 2;
     }
@@ -113,9 +121,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no window: %s\n", SDL_GetError());
             return 2;
         }
+        plat::AnswerHangUpAsTerminate();
     }
     Allocators allocators;
     if (kind == "busy") allocators.Start(6);
+    if (signalFirst != 0) raise(signalFirst);
     for (int i = 1; i <= boxes; ++i) {
         const std::string caption = kind == "busy" ? "Velm box " + std::to_string(i) + " of " + std::to_string(boxes)
                                                    : "Velm box under test";

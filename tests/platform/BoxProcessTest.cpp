@@ -168,7 +168,11 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // the program's session first (the box's helper and SDL's copy of it), so that no X library
 // tells of it; "connection" has the X server end the box's connection and go on;
 // "own-connection" has it end the connection of the program's window; "TERM", "INT", "HUP" and
-// "KILL" send the program that signal. Then the script waits for the program to end ("code":
+// "KILL" send the program that signal; "ignored-HUP" and "ignored-INT" start the program with
+// that signal ignored (as nohup and a shell's background command do), send it once the last
+// box shows and then answer the box. "before-TERM", "before-INT" and "before-HUP" have the
+// program raise that signal just before it asks for its box, and look for no box. Then the
+// script waits for the program to end ("code":
 // its exit status) and for every process of its session ("left": those still there). Each wait
 // is bounded in seconds (a box shows within kBoxSeconds, the program ends within kEndSeconds):
 // what a wait waited for in vain is in "waited" and the exit code is kXvfbWaitRanOut. Exit code
@@ -182,13 +186,18 @@ std::string RunScript() {
     return std::string("work=$1; program=$2; kind=$3; how=$4; boxes=$5; ") + velmtest::XvfbShellFunctions() +
            "startx 800x600; "
            "if ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then finish 4; fi; "
-           // setsid makes the program the leader of a session of its own, its boxes' helpers in it.
+           // setsid makes the program the leader of a session of its own, its boxes' helpers in it; its
+           // end signals are at their defaults (a shell's background command ignores SIGINT).
            // In the sanitizer build each free of the busy program's threads goes through the
            // allocator's shared quarantine at once, taking its locks (other builds ignore this).
            "if [ $kind = busy ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
            "thread_local_quarantine_size_kb=1\"; fi; "
-           "setsid env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
-           "\"$program\" $kind \"$work/marker\" \"$work/saved\" $boxes >\"$work/out.txt\" 2>\"$work/err.txt\" & "
+           "shown=$boxes; raised=; ignored=; "
+           "case $how in before-*) shown=0; raised=${how#before-};; ignored-*) ignored=${how#ignored-};; esac; "
+           "setsid env --default-signal=INT,TERM,HUP ${ignored:+--ignore-signal=$ignored} -u SDL_VIDEODRIVER -u "
+           "VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
+           "\"$program\" $kind \"$work/marker\" \"$work/saved\" $boxes $raised >\"$work/out.txt\" 2>\"$work/err.txt\" "
+           "& "
            "game=$!; session=$game; "
            "ended() { case \"$(ps -o stat= -p $session)\" in ''|Z*) return 0;; esac; return 1; }; "
            "found=; named() { for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
@@ -199,14 +208,15 @@ std::string RunScript() {
            "fail() { echo \"$1\" >>\"$work/waited\"; xstate >>\"$work/waited\"; finish 3; }; "
            "leftover() { ps -o pid=,stat=,args= -s $session 2>/dev/null | awk '$2 !~ /^Z/'; }; "
            "noneLeft() { [ -z \"$(leftover)\" ]; }; "
-           "i=1; while [ $i -le $boxes ]; do "
+           "i=1; while [ $i -le $shown ]; do "
            "  if [ $kind = busy ]; then name=\"Velm box $i of $boxes\"; else name='Velm box under test'; fi; "
            "  need " +
            std::to_string(kBoxSeconds) +
            " \"$name to show\" upOrEnded \"$name\"; "
            "  named \"$name\" || fail \"$name to show (the program ended first)\"; "
            "  box=$found; "
-           "  if [ $i -lt $boxes ] || [ $how = answer ]; then "
+           "  if [ $i -eq $boxes ] && [ -n \"$ignored\" ]; then kill -$ignored $game; fi; "
+           "  if [ $i -lt $boxes ] || [ $how = answer ] || [ -n \"$ignored\" ]; then "
            "    xdotool key --window $box Return 2>/dev/null; "
            "    need " +
            std::to_string(kBoxSeconds) +
@@ -216,7 +226,7 @@ std::string RunScript() {
            "  i=$((i + 1)); "
            "done; "
            "case $how in "
-           "  answer) ;; "
+           "  answer|ignored-*|before-*) ;; "
            "  display) kill -KILL $xvfb;; "
            "  quiet-display) for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done; "
            "    kill -KILL $xvfb;; "
@@ -353,6 +363,65 @@ TEST(BoxProcessTest, ABoxEndedFromOutsideEndsTheProgramAfterItsSave) {
         EXPECT_EQ(all.find("answered"), std::string::npos) << all;
         EXPECT_EQ(Lines(run.saved), 1u) << run.saved;
         EXPECT_EQ(run.marker, "");
+        EXPECT_EQ(run.left, "") << all;
+    }
+}
+
+// An end signal that comes just as the program asks for a box, before the box's watch takes
+// the end signals (its handler, SDL's, has turned it into a quit event that the loop would read
+// after the box): the box does not show, and the program ends as one ended from outside, after
+// its save. A hang-up reaches the program as SIGTERM, but the hang-up is what is told.
+TEST(BoxProcessTest, AnEndSignalThatCameAsTheBoxWasAskedForEndsTheProgramBeforeItShows) {
+    struct Case {
+        const char* how;
+        const char* reason;
+    };
+    const Case kCases[] = {
+            {"before-TERM", "SIGTERM came before a message box opened; the program ends after its last saves."},
+            {"before-INT", "SIGINT came before a message box opened; the program ends after its last saves."},
+            {"before-HUP", "SIGHUP came before a message box opened; the program ends after its last saves."},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.how);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox("window", c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors;
+        EXPECT_EQ(run.code, std::to_string(plat::kBoxEndedFromOutsideExitCode) + "\n") << all;
+        EXPECT_NE(run.errors.find(std::string(c.reason) + "\nVelm box under test\nWaiting for an answer."),
+                  std::string::npos)
+                << all;
+        EXPECT_EQ(all.find("answered"), std::string::npos) << all;
+        EXPECT_EQ(Lines(run.saved), 1u) << run.saved;
+        EXPECT_EQ(run.marker, "");
+        EXPECT_EQ(run.left, "") << all;
+    }
+}
+
+// A signal the program was started to ignore (nohup ignores SIGHUP, a shell's background
+// command SIGINT) stays ignored while a box is up, before the program's video starts and after
+// (when the end signals pass through HangUp.h): the box is answered and the program goes on.
+TEST(BoxProcessTest, ASignalTheProgramIgnoresStaysIgnoredWhileABoxIsUp) {
+    struct Case {
+        const char* how;
+        const char* kind;
+    };
+    const Case kCases[] = {
+            {"ignored-HUP", "window"},
+            {"ignored-HUP", "early"},
+            {"ignored-INT", "window"},
+            {"ignored-INT", "early"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.kind);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox(c.kind, c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors;
+        EXPECT_EQ(run.code, "0\n") << all;
+        EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+        EXPECT_EQ(Lines(run.marker), 1u) << run.marker;
+        EXPECT_EQ(run.saved, "");
         EXPECT_EQ(run.left, "") << all;
     }
 }
