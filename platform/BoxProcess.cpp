@@ -51,6 +51,9 @@ constexpr char kHelperName[] = "velm_message_box";
 constexpr int kHelperChannel = 3;
 
 std::mutex gBoxMutex;
+std::atomic<unsigned long> gOwnerWindow{0};
+std::atomic<int> gOpenBoxes{0};
+std::atomic<uint64_t> gBoxesClosed{0};
 enum class Probe { Answers, Refused, Unknown };
 
 Probe ProbeAddress(int family, const sockaddr* address, socklen_t length) {
@@ -570,6 +573,7 @@ BoxRequest RequestOf(const SDL_MessageBoxData& data) {
         const SDL_MessageBoxButtonData& b = data.buttons[i];
         request.buttons.push_back({b.flags, b.buttonid, b.text != nullptr ? b.text : ""});
     }
+    request.owner = gOwnerWindow.load();
     return request;
 }
 
@@ -636,6 +640,12 @@ bool DisplayClosedSocket(const DisplaySocket& socket) {
     return poll(&wait, 1, 0) == 1 && (wait.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
+void SetBoxOwnerWindow(unsigned long xWindow) { gOwnerWindow.store(xWindow); }
+
+bool BoxIsOpen() { return gOpenBoxes.load() > 0; }
+
+uint64_t BoxesClosed() { return gBoxesClosed.load(); }
+
 void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler) {
     std::lock_guard<std::mutex> lock(gHandlerMutex);
     gEndHandler = std::move(handler);
@@ -668,7 +678,10 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
             // No box: the run ends below.
         } else if (helper.Start(program)) {
             std::string output;
+            gOpenBoxes.fetch_add(1);
             end = WatchBox(helper, request, watchDisplay, signals, &output);
+            gBoxesClosed.fetch_add(1);
+            gOpenBoxes.fetch_sub(1);
             const BoxAnswer answer = DecodeBoxAnswer(output);
             if (!end.Happened()) {
                 if (answer.kind == BoxAnswer::Kind::Answered) {

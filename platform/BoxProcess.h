@@ -28,6 +28,7 @@
 
 #include <SDL_messagebox.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/MessageBox.h"
@@ -57,6 +58,15 @@ std::vector<DisplaySocket> FindDisplaySockets();
 // Whether the server closed that connection (it ended it or ended); false once the descriptor
 // holds another file.
 bool DisplayClosedSocket(const DisplaySocket& socket);
+
+// The program's window that its boxes belong to (its X window id; Window.h sets it while the
+// window exists), 0 for none. Any thread.
+void SetBoxOwnerWindow(unsigned long xWindow);
+
+// Whether a box is open now, and how many boxes closed so far: input given to the program
+// while a box was up is dropped (Window.h). Any thread.
+bool BoxIsOpen();
+uint64_t BoxesClosed();
 
 // This process's own connection to the display broke: a box open now ends as if its display
 // went away. Safe in a signal handler and in the X library's report.

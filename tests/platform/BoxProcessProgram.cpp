@@ -4,9 +4,11 @@
 // program's handler for that end makes its save, as the game makes its last saves.
 //
 // Usage: velm_box_process_program <kind> <marker file> <save file> [<boxes> [<signal>]]
-//   window  SDL's video runs, with a window of the program's own ("Velm program window") on a
-//           connection of its own to the display, and the end signals pass through HangUp.h as
-//           in the game; one box, "Velm box under test"
+//   window  SDL's video runs, with the program's window as the game makes it (Window.h, "Velm
+//           program window") on a connection of its own to the display, and the end signals
+//           pass through HangUp.h as in the game; one box, "Velm box under test"
+//   wide    as window, its window 640 x 480, and the box's text one line of about 170
+//           characters (what a second start of the game says when the first does not answer)
 //   early   one box, "Velm box under test", before the program's video starts: the box's helper
 //           is all that is connected to the display
 //   busy    as window, and <boxes> boxes in a row, "Velm box <i> of <boxes>", while threads
@@ -24,14 +26,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <unistd.h>
 
-#include "platform/HangUp.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -94,7 +97,7 @@ private:
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: %s window|early|busy <marker file> <save file> [<boxes> [TERM|INT|HUP]]\n",
+        std::fprintf(stderr, "usage: %s window|wide|early|busy <marker file> <save file> [<boxes> [TERM|INT|HUP]]\n",
                      argv[0]);
         return 2;
     }
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
     const int boxes = argc >= 5 ? std::atoi(argv[4]) : 1;
     const std::string raised = argc == 6 ? argv[5] : "";
     const int signalFirst = raised == "TERM" ? SIGTERM : raised == "INT" ? SIGINT : raised == "HUP" ? SIGHUP : 0;
-    if ((kind != "window" && kind != "early" && kind != "busy") || boxes < 1 || (argc == 6 && signalFirst == 0)) {
+    if ((kind != "window" && kind != "wide" && kind != "early" && kind != "busy") || boxes < 1 ||
+        (argc == 6 && signalFirst == 0)) {
         std::fprintf(stderr, "%s: no such kind or count\n", argv[0]);
         return 2;
     }
@@ -112,16 +116,22 @@ int main(int argc, char** argv) {
         while (!gWorker.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     plat::SetBoxEndedFromOutsideHandler([save] { AddLine(save, "saved"); });
+    // The program's window as the game makes it (its boxes belong to it).
+    std::unique_ptr<plat::Window> window;
     if (kind != "early") {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+        plat::Window::Params params;
+        params.title = "Velm program window";
+        params.width = kind == "wide" ? 640 : 160;
+        params.height = kind == "wide" ? 480 : 120;
+        params.x = 0;
+        params.y = 0;
+        std::string error;
+        window = plat::Window::Create(params, &error);
+        if (window == nullptr) {
+            std::fprintf(stderr, "no window: %s\n", error.c_str());
             return 2;
         }
-        if (SDL_CreateWindow("Velm program window", 0, 0, 160, 120, SDL_WINDOW_SHOWN) == nullptr) {
-            std::fprintf(stderr, "no window: %s\n", SDL_GetError());
-            return 2;
-        }
-        plat::AnswerHangUpAsTerminate();
+        window->Show(true);
     }
     Allocators allocators;
     if (kind == "busy") allocators.Start(6);
@@ -129,10 +139,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= boxes; ++i) {
         const std::string caption = kind == "busy" ? "Velm box " + std::to_string(i) + " of " + std::to_string(boxes)
                                                    : "Velm box under test";
-        const int answer = plat::ShowMessageBox("Waiting for an answer.", caption, plat::kMbOk);
+        const char* const text =
+                kind == "wide" ? "The game is already running, but it does not answer (it may be stopped, showing a "
+                                 "crash report, or waiting on a question at its start). Close it, then start the "
+                                 "game again."
+                               : "Waiting for an answer.";
+        const int answer = plat::ShowMessageBox(text, caption, plat::kMbOk);
         std::printf("answered %d %d\n", i, answer);
         std::fflush(stdout);
     }
+    window.reset();
     if (kind != "early") SDL_Quit();
     return 0;
 }

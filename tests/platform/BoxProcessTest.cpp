@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,7 +170,9 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // the program's session first (the box's helper and SDL's copy of it), so that no X library
 // tells of it; "connection" has the X server end the box's connection and go on;
 // "own-connection" has it end the connection of the program's window; "TERM", "INT", "HUP" and
-// "KILL" send the program that signal; "ignored-HUP" and "ignored-INT" start the program with
+// "KILL" send the program that signal; "probe" has the probe program (the sixth argument) say
+// what the X server knows of the box ("probe"; the program window's id in "owner"), keeps the
+// screen ("shot.xwd") and answers the box with the Return key sent to whatever has the focus; "ignored-HUP" and "ignored-INT" start the program with
 // that signal ignored (as nohup and a shell's background command do), send it once the last
 // box shows and then answer the box. "before-TERM", "before-INT" and "before-HUP" have the
 // program raise that signal just before it asks for its box, and look for no box. Then the
@@ -181,10 +185,15 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 constexpr int kBoxSeconds = 30;
 constexpr int kEndSeconds = 30;
 constexpr int kNoFont = 4;
+#ifdef VELM_BOX_WINDOW_PROBE
+const char* const kProbe = VELM_BOX_WINDOW_PROBE;
+#else
+const char* const kProbe = "";
+#endif
 
 std::string RunScript() {
-    return std::string("work=$1; program=$2; kind=$3; how=$4; boxes=$5; ") + velmtest::XvfbShellFunctions() +
-           "startx 800x600; "
+    return std::string("work=$1; program=$2; kind=$3; how=$4; boxes=$5; probe=$6; ") + velmtest::XvfbShellFunctions() +
+           "startx 1024x768; "
            "if ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then finish 4; fi; "
            // setsid makes the program the leader of a session of its own, its boxes' helpers in it; its
            // end signals are at their defaults (a shell's background command ignores SIGINT).
@@ -216,6 +225,15 @@ std::string RunScript() {
            "  named \"$name\" || fail \"$name to show (the program ended first)\"; "
            "  box=$found; "
            "  if [ $i -eq $boxes ] && [ -n \"$ignored\" ]; then kill -$ignored $game; fi; "
+           "  if [ $i -eq $boxes ] && [ $how = probe ]; then "
+           "    named 'Velm program window' && echo $found >\"$work/owner\"; "
+           "    \"$probe\" $box >\"$work/probe\"; cp \"$work/fb/Xvfb_screen0\" \"$work/shot.xwd\"; "
+           "    xdotool key Return 2>/dev/null; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to be answered with the Return key\" answeredOrEnded $i; "
+           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
+           "  fi; "
            "  if [ $i -lt $boxes ] || [ $how = answer ] || [ -n \"$ignored\" ]; then "
            "    xdotool key --window $box Return 2>/dev/null; "
            "    need " +
@@ -226,7 +244,7 @@ std::string RunScript() {
            "  i=$((i + 1)); "
            "done; "
            "case $how in "
-           "  answer|ignored-*|before-*) ;; "
+           "  answer|ignored-*|before-*|probe) ;; "
            "  display) kill -KILL $xvfb;; "
            "  quiet-display) for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done; "
            "    kill -KILL $xvfb;; "
@@ -253,6 +271,10 @@ struct BoxRun {
     std::string errors;
     std::string marker;
     std::string saved;
+    // With "probe": the program window's id, what the X server said of the box, the screen.
+    std::string owner;
+    std::string probe;
+    std::optional<velmtest::Screen> shot;
 };
 
 // Runs the program of that kind with `boxes` boxes and ends the last as `how` says; false,
@@ -267,7 +289,8 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
     velmtest::TempDir work;
     const int code = plat::RunChildProcess(
             "/bin/sh",
-            {"-c", RunScript(), "box-process", work.Path(), VELM_BOX_PROGRAM, kind, how, std::to_string(boxes)}, "");
+            {"-c", RunScript(), "box-process", work.Path(), VELM_BOX_PROGRAM, kind, how, std::to_string(boxes), kProbe},
+            "");
     if (code == kNoFont) {
         *skip = "the X server has no font for the box (-*-*-medium-r-normal--*-120-*)";
         return false;
@@ -282,6 +305,13 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
     run->errors = ReadFile(work / "err.txt");
     run->marker = ReadFile(work / "marker");
     run->saved = ReadFile(work / "saved");
+    run->owner = ReadFile(work / "owner");
+    run->probe = ReadFile(work / "probe");
+    if (std::filesystem::exists(work / "shot.xwd")) {
+        std::string error;
+        run->shot = velmtest::ReadXwd(work / "shot.xwd", &error);
+        EXPECT_TRUE(run->shot.has_value()) << error;
+    }
     EXPECT_NE(code, velmtest::kXvfbWaitRanOut) << "waited in vain for: " << ReadFile(work / "waited") << "\n"
                                                << run->output << run->errors;
     EXPECT_EQ(code, 0);
@@ -424,6 +454,62 @@ TEST(BoxProcessTest, ASignalTheProgramIgnoresStaysIgnoredWhileABoxIsUp) {
         EXPECT_EQ(run.saved, "");
         EXPECT_EQ(run.left, "") << all;
     }
+}
+
+// A box belongs to the program's window, takes the keyboard's focus and fits the screen. No
+// window manager runs: the Return key that answers it goes where the focus is, and reaches the
+// box only because the box took it. On a 1024 x 768 screen its text, one line of about 170
+// characters, is wrapped: the box stands on the screen, and what it draws (its background,
+// lines of text and the button's label) is inside it.
+TEST(BoxProcessTest, ABoxBelongsToTheProgramsWindowTakesTheFocusAndFitsTheScreen) {
+    if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("wide", "probe", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors + run.probe;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+
+    std::istringstream said(run.probe);
+    std::string word;
+    unsigned long window = 0;
+    unsigned long owner = 0;
+    unsigned long focus = 0;
+    int x = 0, y = 0, width = 0, height = 0, screenWidth = 0, screenHeight = 0;
+    said >> word >> window >> word >> owner >> word >> focus >> word >> x >> y >> width >> height >> word >>
+            screenWidth >> screenHeight;
+    ASSERT_TRUE(said) << all;
+    EXPECT_EQ(std::to_string(owner) + "\n", run.owner) << "the box's WM_TRANSIENT_FOR is not the program's window";
+    EXPECT_EQ(focus, window) << "the box does not have the focus";
+    ASSERT_EQ(screenWidth, 1024);
+    ASSERT_EQ(screenHeight, 768);
+    EXPECT_GE(x, 0) << all;
+    EXPECT_GE(y, 0) << all;
+    EXPECT_LE(x + width, screenWidth) << all;
+    EXPECT_LE(y + height, screenHeight) << all;
+
+    ASSERT_TRUE(run.shot.has_value());
+    const velmtest::Screen& screen = *run.shot;
+    ASSERT_EQ(screen.width, screenWidth);
+    const int left = std::max(0, x);
+    const int right = std::min(screen.width, x + width);
+    const int top = std::max(0, y);
+    const int bottom = std::min(screen.height, y + height);
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    // The box's background where it stands, and bands of rows with text pixels (light grey):
+    // two lines of text at least, and the button's label.
+    EXPECT_EQ(screen.At(left + 2, top + 2), 0x383635u);
+    auto light = [](uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180; };
+    int bands = 0;
+    bool inBand = false;
+    for (int row = top; row < bottom; ++row) {
+        bool any = false;
+        for (int column = left; column < right && !any; ++column) any = light(screen.At(column, row));
+        if (any && !inBand) ++bands;
+        inBand = any;
+    }
+    EXPECT_GE(bands, 3) << "the text is not wrapped into lines";
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that
