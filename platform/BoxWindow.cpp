@@ -156,9 +156,9 @@ private:
         mBorderPixel = Pixel(mDisplay, kButtonBorder);
         mButtonPixel = Pixel(mDisplay, kButtonBackground);
         mUnderPointerPixel = Pixel(mDisplay, kButtonUnderPointer);
-        mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), mLeft, mTop,
-                                      static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight), 0, mBorderPixel,
-                                      mBackground);
+        mWindow =
+                XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), mLeft, mTop, static_cast<unsigned>(mWidth),
+                                    static_cast<unsigned>(mHeight), 0, mBorderPixel, mBackground);
         XSelectInput(mDisplay, mWindow,
                      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                              LeaveWindowMask | StructureNotifyMask);
@@ -284,7 +284,8 @@ private:
                         const int id = IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, &found);
                         if (found) return {BoxAnswer::Kind::Answered, id, ""};
                     } else if (key == XK_Escape) {
-                        return {BoxAnswer::Kind::Answered, IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, &found), ""};
+                        return {BoxAnswer::Kind::Answered,
+                                IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, &found), ""};
                     }
                     break;
                 }

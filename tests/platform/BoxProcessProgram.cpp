@@ -9,6 +9,8 @@
 //           pass through HangUp.h as in the game; one box, "Velm box under test"
 //   wide    as window, its window 640 x 480, and the box's text one line of about 170
 //           characters (what a second start of the game says when the first does not answer)
+//   input   as window, its window 640 x 480; after the box it takes its window's messages and
+//           prints "click <x> <y>" for each left click, until one at x 300 or more
 //   early   one box, "Velm box under test", before the program's video starts: the box's helper
 //           is all that is connected to the display
 //   busy    as window, and <boxes> boxes in a row, "Velm box <i> of <boxes>", while threads
@@ -97,7 +99,8 @@ private:
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: %s window|wide|early|busy <marker file> <save file> [<boxes> [TERM|INT|HUP]]\n",
+        std::fprintf(stderr,
+                     "usage: %s window|wide|input|early|busy <marker file> <save file> [<boxes> [TERM|INT|HUP]]\n",
                      argv[0]);
         return 2;
     }
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
     const int boxes = argc >= 5 ? std::atoi(argv[4]) : 1;
     const std::string raised = argc == 6 ? argv[5] : "";
     const int signalFirst = raised == "TERM" ? SIGTERM : raised == "INT" ? SIGINT : raised == "HUP" ? SIGHUP : 0;
-    if ((kind != "window" && kind != "wide" && kind != "early" && kind != "busy") || boxes < 1 ||
+    if ((kind != "window" && kind != "wide" && kind != "input" && kind != "early" && kind != "busy") || boxes < 1 ||
         (argc == 6 && signalFirst == 0)) {
         std::fprintf(stderr, "%s: no such kind or count\n", argv[0]);
         return 2;
@@ -121,8 +124,8 @@ int main(int argc, char** argv) {
     if (kind != "early") {
         plat::Window::Params params;
         params.title = "Velm program window";
-        params.width = kind == "wide" ? 640 : 160;
-        params.height = kind == "wide" ? 480 : 120;
+        params.width = kind == "wide" || kind == "input" ? 640 : 160;
+        params.height = kind == "wide" || kind == "input" ? 480 : 120;
         params.x = 0;
         params.y = 0;
         std::string error;
@@ -147,6 +150,20 @@ int main(int argc, char** argv) {
         const int answer = plat::ShowMessageBox(text, caption, plat::kMbOk);
         std::printf("answered %d %d\n", i, answer);
         std::fflush(stdout);
+    }
+    if (kind == "input") {
+        for (bool done = false; !done;) {
+            plat::WindowMessage message;
+            if (!window->PeekMessage(&message)) {
+                SDL_Delay(5);
+                continue;
+            }
+            if (message.message != plat::WM_LBUTTONDOWN) continue;
+            const int x = plat::LowWordSigned(message.lParam);
+            std::printf("click %d %d\n", x, plat::HighWordSigned(message.lParam));
+            std::fflush(stdout);
+            done = x >= 300;
+        }
     }
     window.reset();
     if (kind != "early") SDL_Quit();

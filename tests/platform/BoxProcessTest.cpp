@@ -172,7 +172,9 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // "own-connection" has it end the connection of the program's window; "TERM", "INT", "HUP" and
 // "KILL" send the program that signal; "probe" has the probe program (the sixth argument) say
 // what the X server knows of the box ("probe"; the program window's id in "owner"), keeps the
-// screen ("shot.xwd") and answers the box with the Return key sent to whatever has the focus; "ignored-HUP" and "ignored-INT" start the program with
+// screen ("shot.xwd") and answers the box with the Return key sent to whatever has the focus;
+// "click-under" clicks the program's window at 20, 20 while the box is up, answers the box and
+// then clicks the window at 400, 400; "ignored-HUP" and "ignored-INT" start the program with
 // that signal ignored (as nohup and a shell's background command do), send it once the last
 // box shows and then answer the box. "before-TERM", "before-INT" and "before-HUP" have the
 // program raise that signal just before it asks for its box, and look for no box. Then the
@@ -225,6 +227,16 @@ std::string RunScript() {
            "  named \"$name\" || fail \"$name to show (the program ended first)\"; "
            "  box=$found; "
            "  if [ $i -eq $boxes ] && [ -n \"$ignored\" ]; then kill -$ignored $game; fi; "
+           "  if [ $i -eq $boxes ] && [ $how = click-under ]; then "
+           "    named 'Velm program window'; owner=$found; "
+           "    xdotool mousemove --window $owner 20 20 click 1; "
+           "    xdotool key --window $box Return 2>/dev/null; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to be answered\" answeredOrEnded $i; "
+           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
+           "    xdotool mousemove --window $owner 400 400 click 1; "
+           "  fi; "
            "  if [ $i -eq $boxes ] && [ $how = probe ]; then "
            "    named 'Velm program window' && echo $found >\"$work/owner\"; "
            "    \"$probe\" $box >\"$work/probe\"; cp \"$work/fb/Xvfb_screen0\" \"$work/shot.xwd\"; "
@@ -244,7 +256,7 @@ std::string RunScript() {
            "  i=$((i + 1)); "
            "done; "
            "case $how in "
-           "  answer|ignored-*|before-*|probe) ;; "
+           "  answer|ignored-*|before-*|probe|click-under) ;; "
            "  display) kill -KILL $xvfb;; "
            "  quiet-display) for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done; "
            "    kill -KILL $xvfb;; "
@@ -510,6 +522,18 @@ TEST(BoxProcessTest, ABoxBelongsToTheProgramsWindowTakesTheFocusAndFitsTheScreen
         inBand = any;
     }
     EXPECT_GE(bands, 3) << "the text is not wrapped into lines";
+}
+
+// A click on the program's window while its box is up was the box's: the window never gives it
+// to the program, also when the box was shown on the thread that takes the window's messages
+// (which reads the click only after the box). A click after the box comes as usual.
+TEST(BoxProcessTest, AClickOnTheProgramsWindowUnderABoxIsDropped) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("input", "click-under", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     const int screen = DefaultScreen(display);
-    std::printf("window %lu\nowner %lu\nfocus %lu\nplace %d %d %d %d\nscreen %d %d\n", window, owner, focus, x, y, attributes.width,
-                attributes.height, DisplayWidth(display, screen), DisplayHeight(display, screen));
+    std::printf("window %lu\nowner %lu\nfocus %lu\nplace %d %d %d %d\nscreen %d %d\n", window, owner, focus, x, y,
+                attributes.width, attributes.height, DisplayWidth(display, screen), DisplayHeight(display, screen));
     XCloseDisplay(display);
     return 0;
 }
