@@ -201,6 +201,9 @@ std::string RunScript() {
            // end signals are at their defaults (a shell's background command ignores SIGINT).
            // In the sanitizer build each free of the busy program's threads goes through the
            // allocator's shared quarantine at once, taking its locks (other builds ignore this).
+           // The program's window, made as the game makes it, loads the GL driver: what the driver
+           // keeps at the exit is no leak of ours (as for every test entry with windows).
+           "if [ $kind != early ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; fi; "
            "if [ $kind = busy ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
            "thread_local_quarantine_size_kb=1\"; fi; "
            "shown=$boxes; raised=; ignored=; "
