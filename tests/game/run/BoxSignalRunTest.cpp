@@ -36,7 +36,8 @@ std::string RunScript() {
     return std::string("work=$1; tiles=$2; content=$3; how=$4; ") + velmtest::XvfbShellFunctions() +
            "startx 1280x1024; "
            "ignored=; if [ $how = hang-up-ignored ]; then ignored=--ignore-signal=HUP; fi; "
-           "setsid env --default-signal=INT,TERM,HUP $ignored -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
+           "setsid env --default-signal=INT,TERM,HUP $ignored -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u "
+           "WAYLAND_DISPLAY "
            "XDG_CONFIG_HOME=\"$work/config\" XDG_DATA_HOME=\"$work/data\" "
            "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/out.txt\" 2>\"$work/err.txt\" & game=$!; "
            "need 240 \"the program's window\" mapped; "
