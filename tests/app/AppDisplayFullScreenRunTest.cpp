@@ -96,12 +96,12 @@ TEST(AppDisplayFullScreen, CoversTheScreenLetterboxedTakesAClickAndAltEnterGoesB
     if (!velmtest::FindOnPath("Xvfb").has_value()) GTEST_SKIP() << "Xvfb is not installed";
     if (!velmtest::FindOnPath("xdotool").has_value()) GTEST_SKIP() << "xdotool is not installed";
     // Where the letterboxed frame sits: the screen's width, bars above and below.
-    const int placeHeight = kScreenWidth * kFrameHeight / kFrameWidth;
-    const int bar = (kScreenHeight - placeHeight) / 2;
+    constexpr int placeHeight = kScreenWidth * kFrameHeight / kFrameWidth;
+    constexpr int bar = (kScreenHeight - placeHeight) / 2;
     ASSERT_GT(bar, 8) << "the screen must be taller in shape than the frame";
     // Frame pixels to screen pixels.
     auto screenX = [](int x) { return std::to_string(x * kScreenWidth / kFrameWidth); };
-    auto screenY = [bar, placeHeight](int y) { return std::to_string(bar + y * placeHeight / kFrameHeight); };
+    auto screenY = [](int y) { return std::to_string(bar + y * placeHeight / kFrameHeight); };
 
     velmtest::TempDir work;
     const int code =

@@ -179,7 +179,9 @@ const FaultCase kFaults[] = {
             {"unbounded recursion", Recursion, SIGSEGV, "Exception: Stack Overflow (code 0xc00000fd)", "CrashByRecursion",
              false},
             {"abort", CrashByAbort, SIGABRT, "Exception: Abort (code 0x40000015)", "CrashByAbort", false},
-            {"uncaught exception", Uncaught, SIGABRT, "Exception: C++ Exception (code 0xe06d7363)", "CrashThrowUncaught",
+            // Named by the noexcept function: some compilers leave the thrower's frame before they
+            // terminate, others terminate with it still on the stack.
+            {"uncaught exception", Uncaught, SIGABRT, "Exception: C++ Exception (code 0xe06d7363)", "CrashThroughNoexcept",
              false},
             {"worker thread fault", CrashOnWorkerThread, SIGSEGV, "Exception: Access Violation (code 0xc0000005)",
              "CrashByNullWrite", false},

@@ -376,6 +376,7 @@ TEST_F(HighScoreTableTest, RandomByteFlipsNeverBreakLoading) {
         const int flips = 1 + static_cast<int>(random() % 4);
         for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1 + random() % 255);
         if (random() % 8 == 0) bytes.resize(random() % (bytes.size() + 1));
+        RemoveKeptDamagedCopies(Path());
         WriteBytes(Path(), bytes);
         HighScoreTable_t table;
         table.Load(Path());

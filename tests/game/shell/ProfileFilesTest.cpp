@@ -578,6 +578,8 @@ TEST_F(ProfileFilesTest, RandomByteFlipsNeverBreakLoading) {
         };
         if (which != 1) flip(users);
         if (which != 0) flip(bob);
+        RemoveKeptDamagedCopies(UsersPath());
+        RemoveKeptDamagedCopies(FileOf("Bob"));
         WriteBytes(UsersPath(), users);
         WriteBytes(FileOf("Bob"), bob);
         auto manager = Load();

@@ -40,3 +40,15 @@ inline void WriteIni(const std::string& path, std::initializer_list<const char*>
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Removes the copies a repair keeps beside a damaged file ("name.damaged", "name.damaged1", ...).
+// Loops of many damaged files call it each round: a kept copy takes the next free number, so
+// left in place the copies make each round look through all the earlier ones.
+inline void RemoveKeptDamagedCopies(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".damaged";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ignored)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path(), ignored);
+    }
+}
