@@ -160,8 +160,8 @@ private:
                 XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), mLeft, mTop, static_cast<unsigned>(mWidth),
                                     static_cast<unsigned>(mHeight), 0, mBorderPixel, mBackground);
         XSelectInput(mDisplay, mWindow,
-                     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                             LeaveWindowMask | StructureNotifyMask);
+                     ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                             PointerMotionMask | LeaveWindowMask | StructureNotifyMask);
         mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
 
         XSizeHints* size = XAllocSizeHints();
@@ -253,6 +253,7 @@ private:
 
     BoxAnswer Wait() {
         int pressed = -1;
+        KeySym keyDown = NoSymbol;
         for (;;) {
             XEvent event;
             XNextEvent(mDisplay, &event);
@@ -277,8 +278,13 @@ private:
                         return {BoxAnswer::Kind::Answered, mButtons[static_cast<size_t>(pressed)].source->id, ""};
                     pressed = -1;
                     break;
-                case KeyPress: {
+                case KeyPress: keyDown = XLookupKeysym(&event.xkey, 0); break;
+                case KeyRelease: {
+                    // A key counts once it is let go, and only when it was pressed in the box:
+                    // one held down as the box showed (the answer to the box before) is not.
                     const KeySym key = XLookupKeysym(&event.xkey, 0);
+                    if (key != keyDown) break;
+                    keyDown = NoSymbol;
                     bool found = false;
                     if (key == XK_Return || key == XK_KP_Enter) {
                         const int id = IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, &found);
