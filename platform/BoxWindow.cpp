@@ -1,6 +1,7 @@
 #include "platform/BoxWindow.h"
 
 #include <SDL_messagebox.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -253,6 +254,8 @@ private:
 
     BoxAnswer Wait() {
         int pressed = -1;
+        // A key held down repeats as presses alone, its one release when it is let go.
+        XkbSetDetectableAutoRepeat(mDisplay, True, nullptr);
         KeySym keyDown = NoSymbol;
         for (;;) {
             XEvent event;
@@ -281,7 +284,8 @@ private:
                 case KeyPress: keyDown = XLookupKeysym(&event.xkey, 0); break;
                 case KeyRelease: {
                     // A key counts once it is let go, and only when it was pressed in the box:
-                    // one held down as the box showed (the answer to the box before) is not.
+                    // one held down as the box showed (the answer to the box before) is not, and
+                    // one held down answers one box only.
                     const KeySym key = XLookupKeysym(&event.xkey, 0);
                     if (key != keyDown) break;
                     keyDown = NoSymbol;

@@ -177,7 +177,9 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // then clicks the window at 400, 400; "ignored-HUP" and "ignored-INT" start the program with
 // that signal ignored (as nohup and a shell's background command do), send it once the last
 // box shows and then answer the box. "before-TERM", "before-INT" and "before-HUP" have the
-// program raise that signal just before it asks for its box, and look for no box. Then the
+// program raise that signal just before it asks for its box, and look for no box.
+// "held-Return" holds the Return key down for 2 s on the first box once it has the focus (what
+// the program printed meanwhile in "held"), lets it go, and answers the second box. Then the
 // script waits for the program to end ("code":
 // its exit status) and for every process of its session ("left": those still there). Each wait
 // is bounded in seconds (a box shows within kBoxSeconds, the program ends within kEndSeconds):
@@ -229,6 +231,18 @@ std::string RunScript() {
            " \"$name to show\" upOrEnded \"$name\"; "
            "  named \"$name\" || fail \"$name to show (the program ended first)\"; "
            "  box=$found; "
+           "  if [ $i -eq 1 ] && [ $how = held-Return ]; then "
+           "    focused() { [ \"$(xdotool getwindowfocus 2>/dev/null)\" = $box ]; }; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to take the focus\" focused; "
+           "    xdotool keydown Return; sleep 2; cp \"$work/out.txt\" \"$work/held\"; xdotool keyup Return; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to be answered once Return is let go\" answeredOrEnded 1; "
+           "    answered 1 || fail \"$name to be answered (the program ended first)\"; "
+           "    i=2; continue; "
+           "  fi; "
            "  if [ $i -eq $boxes ] && [ -n \"$ignored\" ]; then kill -$ignored $game; fi; "
            "  if [ $i -eq $boxes ] && [ $how = click-under ]; then "
            "    named 'Velm program window'; owner=$found; "
@@ -249,7 +263,7 @@ std::string RunScript() {
            " \"$name to be answered with the Return key\" answeredOrEnded $i; "
            "    answered $i || fail \"$name to be answered (the program ended first)\"; "
            "  fi; "
-           "  if [ $i -lt $boxes ] || [ $how = answer ] || [ -n \"$ignored\" ]; then "
+           "  if [ $i -lt $boxes ] || [ $how = answer ] || [ $how = held-Return ] || [ -n \"$ignored\" ]; then "
            "    xdotool key --window $box Return 2>/dev/null; "
            "    need " +
            std::to_string(kBoxSeconds) +
@@ -259,7 +273,7 @@ std::string RunScript() {
            "  i=$((i + 1)); "
            "done; "
            "case $how in "
-           "  answer|ignored-*|before-*|probe|click-under) ;; "
+           "  answer|ignored-*|before-*|probe|click-under|held-Return) ;; "
            "  display) kill -KILL $xvfb;; "
            "  quiet-display) for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done; "
            "    kill -KILL $xvfb;; "
@@ -286,6 +300,8 @@ struct BoxRun {
     std::string errors;
     std::string marker;
     std::string saved;
+    // With "held-Return": what the program printed while Return was held.
+    std::string held;
     // With "probe": the program window's id, what the X server said of the box, the screen.
     std::string owner;
     std::string probe;
@@ -320,6 +336,7 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
     run->errors = ReadFile(work / "err.txt");
     run->marker = ReadFile(work / "marker");
     run->saved = ReadFile(work / "saved");
+    run->held = ReadFile(work / "held");
     run->owner = ReadFile(work / "owner");
     run->probe = ReadFile(work / "probe");
     if (std::filesystem::exists(work / "shot.xwd")) {
@@ -537,6 +554,20 @@ TEST(BoxProcessTest, AClickOnTheProgramsWindowUnderABoxIsDropped) {
     const std::string all = run.output + run.errors;
     EXPECT_EQ(run.code, "0\n") << all;
     EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
+}
+
+// Return held down on a box answers it once let go, and that box only: the key's repeats
+// while it is held answer neither it nor the box that comes next (each was answered at once
+// before, the next box by a repeat of the key that answered the one before).
+TEST(BoxProcessTest, AKeyHeldDownAnswersOneBoxOnceLetGo) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("window", "held-Return", 2, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.held, "") << all;
+    EXPECT_EQ(run.code, "0\n") << all;
+    const std::string ok = std::to_string(plat::kIdOk);
+    EXPECT_EQ(run.output, "answered 1 " + ok + "\nanswered 2 " + ok + "\n") << all;
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that
