@@ -10,7 +10,8 @@
 //   long for a line at any character), and the box stays on the screen.
 // Enter presses the button marked as Return's, Escape the one marked as Escape's (without one
 // the box is closed without a button, as the window manager's close does), each once let go
-// after it was pressed in the box, as in SDL's box; a click on a button presses it.
+// after it was pressed in the box, as in SDL's box: a key held down answers one box only. A
+// click on a button presses it.
 
 #include <functional>
 #include <string>

@@ -180,12 +180,11 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // program raise that signal just before it asks for its box, and look for no box.
 // "held-Return" holds the Return key down for 2 s on the first box once it has the focus (what
 // the program printed meanwhile in "held"), lets it go, and answers the second box. Then the
-// script waits for the program to end ("code":
-// its exit status) and for every process of its session ("left": those still there). Each wait
-// is bounded in seconds (a box shows within kBoxSeconds, the program ends within kEndSeconds):
-// what a wait waited for in vain is in "waited" and the exit code is kXvfbWaitRanOut. Exit code
-// 4 when the X server has no font of the kind the box uses; the others as XvfbShellFunctions()
-// gives them.
+// script waits for the program to end ("code": its exit status) and for every process of its
+// session ("left": those still there). Each wait is bounded in seconds (a box shows within
+// kBoxSeconds, the program ends within kEndSeconds): what a wait waited for in vain is in
+// "waited" and the exit code is kXvfbWaitRanOut. Exit code 4 when the X server has no font of
+// the kind the box uses; the others as XvfbShellFunctions() gives them.
 constexpr int kBoxSeconds = 30;
 constexpr int kEndSeconds = 30;
 constexpr int kNoFont = 4;
