@@ -1,5 +1,7 @@
 // The message box helper, velm_message_box: shows one system message box for the program that
-// started it and hands the answer back (BoxRequest.h). A program does not show the box itself
+// started it and hands the answer back (BoxRequest.h). On an X display the box is its own
+// (BoxWindow.h: it belongs to the program's window, takes the focus and fits the screen);
+// elsewhere SDL shows it. A program does not show the box itself
 // (BoxProcess.cpp): SDL shows an X11 box from a copy of the calling process made by fork, and a
 // copy of a program with threads holds only the forking thread, so a lock that another thread
 // held at the fork (the allocator's, the X library's, stdio's) stays held there for ever. This
@@ -15,6 +17,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,8 @@
 
 #ifdef VELM_HAVE_X11
 #include <X11/Xlib.h>
+
+#include "platform/BoxWindow.h"
 #endif
 
 #include "platform/BoxRequest.h"
@@ -114,6 +119,17 @@ int main(int argc, char** argv) {
     data.buttons = buttons.data();
     int pressed = -1;
     plat::BoxAnswer answer;
+#ifdef VELM_HAVE_X11
+    const char* name = std::getenv("DISPLAY");
+    if (Display* display = name != nullptr && name[0] != '\0' ? XOpenDisplay(nullptr) : nullptr) {
+        // The texts are UTF-8: the font set is made for the user's locale, as SDL's box does.
+        if (setlocale(LC_ALL, "") == nullptr || !XSupportsLocale()) setlocale(LC_ALL, "C");
+        answer = plat::ShowBoxWindow(display, *request);
+        WriteAll(plat::EncodeBoxAnswer(answer));
+        std::fflush(nullptr);
+        _exit(0);
+    }
+#endif
     if (SDL_ShowMessageBox(&data, &pressed) == 0) {
         answer.kind = plat::BoxAnswer::Kind::Answered;
         answer.buttonId = pressed;

@@ -33,6 +33,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Folders.h"
+#include "platform/HangUp.h"
 
 extern char** environ;
 
@@ -50,6 +51,9 @@ constexpr char kHelperName[] = "velm_message_box";
 constexpr int kHelperChannel = 3;
 
 std::mutex gBoxMutex;
+std::atomic<unsigned long> gOwnerWindow{0};
+std::atomic<int> gOpenBoxes{0};
+std::atomic<uint64_t> gBoxesClosed{0};
 enum class Probe { Answers, Refused, Unknown };
 
 Probe ProbeAddress(int family, const sockaddr* address, socklen_t length) {
@@ -223,23 +227,36 @@ struct Pipe {
 struct OutsideEnd {
     bool displayGone = false;
     int signal = 0;
-    bool Happened() const { return displayGone || signal != 0; }
+    // The end came before the box opened: an end signal (`signal`), or a quit event that the
+    // loop has not taken yet.
+    bool beforeBox = false;
+    bool Happened() const { return displayGone || signal != 0 || beforeBox; }
 };
 
 // While it lives, the end signals reach its pipe instead of the program's handlers, and so
-// does this process's report that its own connection to the display broke.
+// does this process's report that its own connection to the display broke. Those that pass
+// through HangUp.h are handed to the pipe there; for the others (before SDL's handlers are in
+// place) it puts a handler of its own and the program's back after. A signal the process
+// ignores stays ignored.
 class EndSignals {
 public:
     EndSignals() {
         if (!mPipe.Made()) return;
         gSignalPipe.store(mPipe.out);
+        PassEndSignalsTo(mPipe.out);
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = OnEndSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &action, &mPrevious[i]);
-        mInstalled = true;
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            if (EndSignalPassesHere(kEndSignals[i])) continue;
+            struct sigaction current;
+            if (sigaction(kEndSignals[i], nullptr, &current) != 0) continue;
+            if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
+            mInstalled[i] = sigaction(kEndSignals[i], &action, &mPrevious[i]) == 0;
+        }
+        mWatching = true;
     }
     ~EndSignals() { Restore(); }
     EndSignals(const EndSignals&) = delete;
@@ -247,12 +264,25 @@ public:
 
     int Fd() const { return mPipe.in; }
 
+    // An end that came before the box: an end signal (kept since it came, HangUp.h), or a quit
+    // event waiting for the loop (SDL's handler took a signal before HangUp.h came first).
+    // Looked at after the pipe is in place, so that a signal coming now is seen here or there.
+    void ReadBefore(OutsideEnd* end) const {
+        if (!mWatching || end->Happened()) return;
+        end->signal = EndSignalCame();
+        end->beforeBox = end->signal != 0 || (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_HasEvent(SDL_QUIT) == SDL_TRUE);
+    }
+
     // The program's handlers again.
     void Restore() {
-        if (!mInstalled) return;
-        for (size_t i = 0; i < kSignalCount; ++i) sigaction(kEndSignals[i], &mPrevious[i], nullptr);
+        if (!mWatching) return;
+        PassEndSignalsTo(-1);
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            if (mInstalled[i]) sigaction(kEndSignals[i], &mPrevious[i], nullptr);
+            mInstalled[i] = false;
+        }
         gSignalPipe.store(-1);
-        mInstalled = false;
+        mWatching = false;
     }
 
     // What came since the last look; the first end counts.
@@ -278,7 +308,8 @@ private:
     static constexpr size_t kSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
     Pipe mPipe;
     struct sigaction mPrevious[kSignalCount];
-    bool mInstalled = false;
+    bool mInstalled[kSignalCount] = {};
+    bool mWatching = false;
 };
 
 // The helper program: beside the running program, else where the build put it; empty when
@@ -382,9 +413,10 @@ bool DisplayClosedOne(std::vector<DisplaySocket>* sockets, int timeoutMs) {
 }
 
 // Hands the request to the helper and waits for its answer, watching for an end from outside
-// meanwhile. The helper's output in *answer; how the box ended from outside, when it did.
-OutsideEnd WatchBox(Helper& helper, const std::string& request, bool watchDisplay, std::string* answer) {
-    EndSignals signals;
+// meanwhile (`signals` took the end signals before the helper started). The helper's output
+// in *answer; how the box ended from outside, when it did.
+OutsideEnd WatchBox(Helper& helper, const std::string& request, bool watchDisplay, EndSignals& signals,
+                    std::string* answer) {
     // The connections the loop uses (and others this process opened to its display).
     std::vector<DisplaySocket> own = FindDisplaySockets();
     OutsideEnd end;
@@ -516,10 +548,17 @@ void SetOpenBox(const SDL_MessageBoxData* data) {
 // threads may hold what they would wait for).
 [[noreturn]] void EndFromOutside(const SDL_MessageBoxData& data, const OutsideEnd& end) {
     if (!gEndTold.exchange(true)) {
-        std::fprintf(
-                stderr, "%s while a message box was open; the program ends after its last saves.\n%s\n%s\n",
-                end.displayGone ? "The display went away" : (std::string(SignalName(end.signal)) + " came").c_str(),
-                data.title != nullptr ? data.title : "", data.message != nullptr ? data.message : "");
+        std::string reason;
+        if (end.displayGone) {
+            reason = "The display went away while a message box was open";
+        } else if (end.signal == 0) {
+            reason = "The program was told to end before a message box opened";
+        } else {
+            reason = std::string(SignalName(end.signal)) +
+                     (end.beforeBox ? " came before a message box opened" : " came while a message box was open");
+        }
+        std::fprintf(stderr, "%s; the program ends after its last saves.\n%s\n%s\n", reason.c_str(),
+                     data.title != nullptr ? data.title : "", data.message != nullptr ? data.message : "");
         std::fflush(stderr);
     }
     FinishEndFromOutside();
@@ -534,6 +573,7 @@ BoxRequest RequestOf(const SDL_MessageBoxData& data) {
         const SDL_MessageBoxButtonData& b = data.buttons[i];
         request.buttons.push_back({b.flags, b.buttonid, b.text != nullptr ? b.text : ""});
     }
+    request.owner = gOwnerWindow.load();
     return request;
 }
 
@@ -600,6 +640,12 @@ bool DisplayClosedSocket(const DisplaySocket& socket) {
     return poll(&wait, 1, 0) == 1 && (wait.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
+void SetBoxOwnerWindow(unsigned long xWindow) { gOwnerWindow.store(xWindow); }
+
+bool BoxIsOpen() { return gOpenBoxes.load() > 0; }
+
+uint64_t BoxesClosed() { return gBoxesClosed.load(); }
+
 void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler) {
     std::lock_guard<std::mutex> lock(gHandlerMutex);
     gEndHandler = std::move(handler);
@@ -624,10 +670,18 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
         const bool watchDisplay = !DisplayIsGone();
         SdlStateAroundBox sdlState;
         SetOpenBox(&data);
+        EndSignals signals;
+        // An end that came before: no box, the run ends.
+        signals.ReadBefore(&end);
         Helper helper;
-        if (helper.Start(program)) {
+        if (end.Happened()) {
+            // No box: the run ends below.
+        } else if (helper.Start(program)) {
             std::string output;
-            end = WatchBox(helper, request, watchDisplay, &output);
+            gOpenBoxes.fetch_add(1);
+            end = WatchBox(helper, request, watchDisplay, signals, &output);
+            gBoxesClosed.fetch_add(1);
+            gOpenBoxes.fetch_sub(1);
             const BoxAnswer answer = DecodeBoxAnswer(output);
             if (!end.Happened()) {
                 if (answer.kind == BoxAnswer::Kind::Answered) {
@@ -643,6 +697,7 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
         } else {
             std::fprintf(stderr, "The message box helper %s could not be started.\n", program.c_str());
         }
+        signals.Restore();
         // The program ends without the display's state put back.
         if (!end.Happened()) sdlState.Restore();
         // A box ended from outside stays the one the program ends under.

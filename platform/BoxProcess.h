@@ -16,15 +16,19 @@
 //   to the display breaks (the X library reported it, DisplayLoss.h, or the server closed one
 //   of this process's sockets to it): the loop, which waits for the box, could not go on;
 // - SIGTERM, SIGINT or SIGHUP, whatever handler the program had for it (SDL's turns it into a
-//   quit event that nobody reads while the box waits).
-// Either ends the helper's group; on the thread that showed the box, the box's caption and text
-// go to stderr with the reason, the program's handler for this end runs (it makes the run's
-// last saves and ends the process; SetBoxEndedFromOutsideHandler), and the process ends with
-// kBoxEndedFromOutsideExitCode when there is none or it returns. An end from outside is never
-// read as an answer, and neither is the helper's end by the X library or by a kill.
+//   quit event that nobody reads while the box waits), unless the process ignores it: one the
+//   process was started to ignore (nohup) stays ignored.
+// Either ends the helper's group. An end signal that came before the box (HangUp.h keeps it),
+// or a quit event the loop has not taken yet, ends the program before the box shows. Then, on
+// the thread that showed the box, the box's caption and text go to stderr with the reason, the
+// program's handler for this end runs (it makes the run's last saves and ends the process;
+// SetBoxEndedFromOutsideHandler), and the process ends with kBoxEndedFromOutsideExitCode when
+// there is none or it returns. An end from outside is never read as an answer, and neither is
+// the helper's end by the X library or by a kill.
 
 #include <SDL_messagebox.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/MessageBox.h"
@@ -54,6 +58,15 @@ std::vector<DisplaySocket> FindDisplaySockets();
 // Whether the server closed that connection (it ended it or ended); false once the descriptor
 // holds another file.
 bool DisplayClosedSocket(const DisplaySocket& socket);
+
+// The program's window that its boxes belong to (its X window id; Window.h sets it while the
+// window exists), 0 for none. Any thread.
+void SetBoxOwnerWindow(unsigned long xWindow);
+
+// Whether a box is open now, and how many boxes closed so far: input given to the program
+// while a box was up is dropped (Window.h). Any thread.
+bool BoxIsOpen();
+uint64_t BoxesClosed();
 
 // This process's own connection to the display broke: a box open now ends as if its display
 // went away. Safe in a signal handler and in the X library's report.

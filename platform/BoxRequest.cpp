@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -65,6 +66,7 @@ std::string EncodeBoxRequest(const BoxRequest& request) {
         PutField(&out, std::to_string(button.id));
         PutField(&out, button.label);
     }
+    PutField(&out, std::to_string(request.owner));
     return out;
 }
 
@@ -88,7 +90,9 @@ std::optional<BoxRequest> DecodeBoxRequest(const std::string& bytes) {
         button.id = static_cast<int>(id);
         request.buttons.push_back(std::move(button));
     }
-    if (at != bytes.size()) return std::nullopt;
+    long owner = 0;
+    if (!TakeInt(bytes, &at, 0, UINT32_MAX, &owner) || at != bytes.size()) return std::nullopt;
+    request.owner = static_cast<unsigned long>(owner);
     return request;
 }
 

@@ -7,7 +7,8 @@
 //
 // The request is a row of netstrings ("<length>:<bytes>,"), so that any bytes may stand in the
 // texts: the box's kind (SDL's message box flags), caption, text and button count, then each
-// button's flags, id and label. Numbers are decimal; texts UTF-8.
+// button's flags, id and label, then the X window the box belongs to (0: none). Numbers are
+// decimal; texts UTF-8.
 //
 // The answer is one line:
 //   "answer <id>"    a button was pressed (its id), or -1 when the box was closed without one;
@@ -33,6 +34,8 @@ struct BoxRequest {
     std::string caption;
     std::string text;
     std::vector<Button> buttons;
+    // The program's window that owns the box (its X window id), 0 when it has none.
+    unsigned long owner = 0;
 };
 
 std::string EncodeBoxRequest(const BoxRequest& request);

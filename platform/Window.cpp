@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include "platform/BoxProcess.h"
 #include "platform/Clock.h"
 #include "platform/DisplayLoss.h"
 #include "platform/SdlVideo.h"
@@ -234,6 +236,13 @@ std::unique_ptr<Window> Window::Create(const Params& params, std::string* error)
         result->mSurfacePresents = true;
     }
     result->UpdateClientOrigin();
+    // The program's message boxes belong to this window while it exists.
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (!result->mHeadless && SDL_GetWindowWMInfo(window, &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11) {
+        result->mBoxOwner = static_cast<unsigned long>(system.info.x11.window);
+        SetBoxOwnerWindow(result->mBoxOwner);
+    }
     // Events from before this window (a previous window's leftovers) are not its own.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_WINDOWEVENT, SDL_WINDOWEVENT);
@@ -241,6 +250,7 @@ std::unique_ptr<Window> Window::Create(const Params& params, std::string* error)
 }
 
 Window::~Window() {
+    if (mBoxOwner != 0) SetBoxOwnerWindow(0);
     if (mGl != nullptr && MakeWindowGlCurrent(mWindow)) mGl->Release();
     mGl.reset();
     ForgetGlWindow(mWindow);
@@ -268,8 +278,34 @@ void Window::Queue(uint32_t message, uint32_t wParam, uint32_t lParam) {
 void Window::PostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) { Queue(message, wParam, lParam); }
 
 void Window::PumpSystemEvents() {
+    // What came while a box was up (on another thread now, or on this one since the last pump,
+    // whose events are read only now) was given to the box, as under a box of this window's own.
+    const uint64_t closed = BoxesClosed();
+    const bool underBox = BoxIsOpen() || closed != mBoxesClosedSeen;
+    mBoxesClosedSeen = closed;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) TranslateEvent(&event);
+    while (SDL_PollEvent(&event)) {
+        if (underBox && GivenUnderBox(&event)) continue;
+        TranslateEvent(&event);
+    }
+}
+
+bool Window::GivenUnderBox(const void* raw) const {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL: return true;
+        // A key or button pressed before the box is let go as usual; one pressed under it was
+        // never pressed here.
+        case SDL_KEYUP: {
+            const int vk = VirtualKeyFromSdlKey(event.key.keysym.sym);
+            return vk == 0 || !mKeyHeld[vk];
+        }
+        case SDL_MOUSEBUTTONUP: return event.button.button >= 32 || (mButtonsHeld & (1u << event.button.button)) == 0;
+        default: return false;
+    }
 }
 
 void Window::TranslateEvent(const void* raw) {
@@ -395,6 +431,11 @@ void Window::TranslateEvent(const void* raw) {
                     message = down ? (twice ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
                     break;
                 default: return;
+            }
+            if (down) {
+                mButtonsHeld |= 1u << event.button.button;
+            } else {
+                mButtonsHeld &= ~(1u << event.button.button);
             }
             mPointerX.store(event.button.x);
             mPointerY.store(event.button.y);

@@ -20,7 +20,11 @@
 // - buttons: SDL's click count makes the second click of a pair a double click
 //   (WM_LBUTTONDBLCLK ...); the wheel gives one WM_MOUSEWHEEL per event, 120 per notch;
 // - focus, minimise, maximise, restore, move, close and expose become WM_ACTIVATEAPP,
-//   WM_SIZE, WM_MOVE, WM_CLOSE and WM_PAINT.
+//   WM_SIZE, WM_MOVE, WM_CLOSE and WM_PAINT;
+// - while a message box is up (BoxProcess.h), and after one this thread waited for, keys, text,
+//   clicks and the wheel given meanwhile are dropped: they were the box's, as under a box of
+//   this window's own (the box belongs to this window while it exists). The release of a key
+//   or button pressed before the box still comes.
 //
 // Full screen is the desktop's own mode: the window covers the desktop and whoever draws
 // into it letterboxes the picture. Mouse positions are always the window's own pixels; the
@@ -173,6 +177,8 @@ private:
     Window() = default;
     void PumpSystemEvents();
     void TranslateEvent(const void* event);
+    // Whether the event is input given while a box was up (SDL_Event), dropped.
+    bool GivenUnderBox(const void* event) const;
     void Queue(uint32_t message, uint32_t wParam, uint32_t lParam);
     void UpdateClientOrigin();
     bool PresentNow(const uint32_t* pixels, int width, int height, int pitchBytes);
@@ -218,6 +224,12 @@ private:
     uint64_t mTimerDueMs = 0;
     // Keys held, by virtual key, to tell auto-repeat (lParam bit 30).
     bool mKeyHeld[256] = {};
+    // Mouse buttons held, a bit per SDL button number.
+    uint32_t mButtonsHeld = 0;
+    // The message boxes' X owner while this window is it (BoxProcess.h), and how many boxes
+    // had closed at the last pump.
+    unsigned long mBoxOwner = 0;
+    uint64_t mBoxesClosedSeen = 0;
     std::atomic<int> mOriginX{0};
     std::atomic<int> mOriginY{0};
     std::atomic<int> mPointerX{0};

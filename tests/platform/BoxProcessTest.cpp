@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,27 +170,49 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // the program's session first (the box's helper and SDL's copy of it), so that no X library
 // tells of it; "connection" has the X server end the box's connection and go on;
 // "own-connection" has it end the connection of the program's window; "TERM", "INT", "HUP" and
-// "KILL" send the program that signal. Then the script waits for the program to end ("code":
-// its exit status) and for every process of its session ("left": those still there). Each wait
-// is bounded in seconds (a box shows within kBoxSeconds, the program ends within kEndSeconds):
-// what a wait waited for in vain is in "waited" and the exit code is kXvfbWaitRanOut. Exit code
-// 4 when the X server has no font of the kind the box uses; the others as XvfbShellFunctions()
-// gives them.
+// "KILL" send the program that signal; "probe" has the probe program (the sixth argument) say
+// what the X server knows of the box ("probe"; the program window's id in "owner"), keeps the
+// screen ("shot.xwd") and answers the box with the Return key sent to whatever has the focus;
+// "click-under" clicks the program's window at 20, 20 while the box is up, answers the box and
+// then clicks the window at 400, 400; "ignored-HUP" and "ignored-INT" start the program with
+// that signal ignored (as nohup and a shell's background command do), send it once the last
+// box shows and then answer the box. "before-TERM", "before-INT" and "before-HUP" have the
+// program raise that signal just before it asks for its box, and look for no box.
+// "held-Return" holds the Return key down for 2 s on the first box once it has the focus (what
+// the program printed meanwhile in "held"), lets it go, and answers the second box. Then the
+// script waits for the program to end ("code": its exit status) and for every process of its
+// session ("left": those still there). Each wait is bounded in seconds (a box shows within
+// kBoxSeconds, the program ends within kEndSeconds): what a wait waited for in vain is in
+// "waited" and the exit code is kXvfbWaitRanOut. Exit code 4 when the X server has no font of
+// the kind the box uses; the others as XvfbShellFunctions() gives them.
 constexpr int kBoxSeconds = 30;
 constexpr int kEndSeconds = 30;
 constexpr int kNoFont = 4;
+#ifdef VELM_BOX_WINDOW_PROBE
+const char* const kProbe = VELM_BOX_WINDOW_PROBE;
+#else
+const char* const kProbe = "";
+#endif
 
 std::string RunScript() {
-    return std::string("work=$1; program=$2; kind=$3; how=$4; boxes=$5; ") + velmtest::XvfbShellFunctions() +
-           "startx 800x600; "
+    return std::string("work=$1; program=$2; kind=$3; how=$4; boxes=$5; probe=$6; ") + velmtest::XvfbShellFunctions() +
+           "startx 1024x768; "
            "if ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then finish 4; fi; "
-           // setsid makes the program the leader of a session of its own, its boxes' helpers in it.
+           // setsid makes the program the leader of a session of its own, its boxes' helpers in it; its
+           // end signals are at their defaults (a shell's background command ignores SIGINT).
            // In the sanitizer build each free of the busy program's threads goes through the
            // allocator's shared quarantine at once, taking its locks (other builds ignore this).
+           // The program's window, made as the game makes it, loads the GL driver: what the driver
+           // keeps at the exit is no leak of ours (as for every test entry with windows).
+           "if [ $kind != early ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; fi; "
            "if [ $kind = busy ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
            "thread_local_quarantine_size_kb=1\"; fi; "
-           "setsid env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
-           "\"$program\" $kind \"$work/marker\" \"$work/saved\" $boxes >\"$work/out.txt\" 2>\"$work/err.txt\" & "
+           "shown=$boxes; raised=; ignored=; "
+           "case $how in before-*) shown=0; raised=${how#before-};; ignored-*) ignored=${how#ignored-};; esac; "
+           "setsid env --default-signal=INT,TERM,HUP ${ignored:+--ignore-signal=$ignored} -u SDL_VIDEODRIVER -u "
+           "VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
+           "\"$program\" $kind \"$work/marker\" \"$work/saved\" $boxes $raised >\"$work/out.txt\" 2>\"$work/err.txt\" "
+           "& "
            "game=$!; session=$game; "
            "ended() { case \"$(ps -o stat= -p $session)\" in ''|Z*) return 0;; esac; return 1; }; "
            "found=; named() { for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
@@ -199,14 +223,46 @@ std::string RunScript() {
            "fail() { echo \"$1\" >>\"$work/waited\"; xstate >>\"$work/waited\"; finish 3; }; "
            "leftover() { ps -o pid=,stat=,args= -s $session 2>/dev/null | awk '$2 !~ /^Z/'; }; "
            "noneLeft() { [ -z \"$(leftover)\" ]; }; "
-           "i=1; while [ $i -le $boxes ]; do "
+           "i=1; while [ $i -le $shown ]; do "
            "  if [ $kind = busy ]; then name=\"Velm box $i of $boxes\"; else name='Velm box under test'; fi; "
            "  need " +
            std::to_string(kBoxSeconds) +
            " \"$name to show\" upOrEnded \"$name\"; "
            "  named \"$name\" || fail \"$name to show (the program ended first)\"; "
            "  box=$found; "
-           "  if [ $i -lt $boxes ] || [ $how = answer ]; then "
+           "  if [ $i -eq 1 ] && [ $how = held-Return ]; then "
+           "    focused() { [ \"$(xdotool getwindowfocus 2>/dev/null)\" = $box ]; }; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to take the focus\" focused; "
+           "    xdotool keydown Return; sleep 2; cp \"$work/out.txt\" \"$work/held\"; xdotool keyup Return; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to be answered once Return is let go\" answeredOrEnded 1; "
+           "    answered 1 || fail \"$name to be answered (the program ended first)\"; "
+           "    i=2; continue; "
+           "  fi; "
+           "  if [ $i -eq $boxes ] && [ -n \"$ignored\" ]; then kill -$ignored $game; fi; "
+           "  if [ $i -eq $boxes ] && [ $how = click-under ]; then "
+           "    named 'Velm program window'; owner=$found; "
+           "    xdotool mousemove --window $owner 20 20 click 1; "
+           "    xdotool key --window $box Return 2>/dev/null; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to be answered\" answeredOrEnded $i; "
+           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
+           "    xdotool mousemove --window $owner 400 400 click 1; "
+           "  fi; "
+           "  if [ $i -eq $boxes ] && [ $how = probe ]; then "
+           "    named 'Velm program window' && echo $found >\"$work/owner\"; "
+           "    \"$probe\" $box >\"$work/probe\"; cp \"$work/fb/Xvfb_screen0\" \"$work/shot.xwd\"; "
+           "    xdotool key Return 2>/dev/null; "
+           "    need " +
+           std::to_string(kBoxSeconds) +
+           " \"$name to be answered with the Return key\" answeredOrEnded $i; "
+           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
+           "  fi; "
+           "  if [ $i -lt $boxes ] || [ $how = answer ] || [ $how = held-Return ] || [ -n \"$ignored\" ]; then "
            "    xdotool key --window $box Return 2>/dev/null; "
            "    need " +
            std::to_string(kBoxSeconds) +
@@ -216,7 +272,7 @@ std::string RunScript() {
            "  i=$((i + 1)); "
            "done; "
            "case $how in "
-           "  answer) ;; "
+           "  answer|ignored-*|before-*|probe|click-under|held-Return) ;; "
            "  display) kill -KILL $xvfb;; "
            "  quiet-display) for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done; "
            "    kill -KILL $xvfb;; "
@@ -243,6 +299,12 @@ struct BoxRun {
     std::string errors;
     std::string marker;
     std::string saved;
+    // With "held-Return": what the program printed while Return was held.
+    std::string held;
+    // With "probe": the program window's id, what the X server said of the box, the screen.
+    std::string owner;
+    std::string probe;
+    std::optional<velmtest::Screen> shot;
 };
 
 // Runs the program of that kind with `boxes` boxes and ends the last as `how` says; false,
@@ -257,7 +319,8 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
     velmtest::TempDir work;
     const int code = plat::RunChildProcess(
             "/bin/sh",
-            {"-c", RunScript(), "box-process", work.Path(), VELM_BOX_PROGRAM, kind, how, std::to_string(boxes)}, "");
+            {"-c", RunScript(), "box-process", work.Path(), VELM_BOX_PROGRAM, kind, how, std::to_string(boxes), kProbe},
+            "");
     if (code == kNoFont) {
         *skip = "the X server has no font for the box (-*-*-medium-r-normal--*-120-*)";
         return false;
@@ -272,6 +335,14 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
     run->errors = ReadFile(work / "err.txt");
     run->marker = ReadFile(work / "marker");
     run->saved = ReadFile(work / "saved");
+    run->held = ReadFile(work / "held");
+    run->owner = ReadFile(work / "owner");
+    run->probe = ReadFile(work / "probe");
+    if (std::filesystem::exists(work / "shot.xwd")) {
+        std::string error;
+        run->shot = velmtest::ReadXwd(work / "shot.xwd", &error);
+        EXPECT_TRUE(run->shot.has_value()) << error;
+    }
     EXPECT_NE(code, velmtest::kXvfbWaitRanOut) << "waited in vain for: " << ReadFile(work / "waited") << "\n"
                                                << run->output << run->errors;
     EXPECT_EQ(code, 0);
@@ -355,6 +426,147 @@ TEST(BoxProcessTest, ABoxEndedFromOutsideEndsTheProgramAfterItsSave) {
         EXPECT_EQ(run.marker, "");
         EXPECT_EQ(run.left, "") << all;
     }
+}
+
+// An end signal that comes just as the program asks for a box, before the box's watch takes
+// the end signals (its handler, SDL's, has turned it into a quit event that the loop would read
+// after the box): the box does not show, and the program ends as one ended from outside, after
+// its save. A hang-up reaches the program as SIGTERM, but the hang-up is what is told.
+TEST(BoxProcessTest, AnEndSignalThatCameAsTheBoxWasAskedForEndsTheProgramBeforeItShows) {
+    struct Case {
+        const char* how;
+        const char* reason;
+    };
+    const Case kCases[] = {
+            {"before-TERM", "SIGTERM came before a message box opened; the program ends after its last saves."},
+            {"before-INT", "SIGINT came before a message box opened; the program ends after its last saves."},
+            {"before-HUP", "SIGHUP came before a message box opened; the program ends after its last saves."},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.how);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox("window", c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors;
+        EXPECT_EQ(run.code, std::to_string(plat::kBoxEndedFromOutsideExitCode) + "\n") << all;
+        EXPECT_NE(run.errors.find(std::string(c.reason) + "\nVelm box under test\nWaiting for an answer."),
+                  std::string::npos)
+                << all;
+        EXPECT_EQ(all.find("answered"), std::string::npos) << all;
+        EXPECT_EQ(Lines(run.saved), 1u) << run.saved;
+        EXPECT_EQ(run.marker, "");
+        EXPECT_EQ(run.left, "") << all;
+    }
+}
+
+// A signal the program was started to ignore (nohup ignores SIGHUP, a shell's background
+// command SIGINT) stays ignored while a box is up, before the program's video starts and after
+// (when the end signals pass through HangUp.h): the box is answered and the program goes on.
+TEST(BoxProcessTest, ASignalTheProgramIgnoresStaysIgnoredWhileABoxIsUp) {
+    struct Case {
+        const char* how;
+        const char* kind;
+    };
+    const Case kCases[] = {
+            {"ignored-HUP", "window"},
+            {"ignored-HUP", "early"},
+            {"ignored-INT", "window"},
+            {"ignored-INT", "early"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.kind);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox(c.kind, c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors;
+        EXPECT_EQ(run.code, "0\n") << all;
+        EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+        EXPECT_EQ(Lines(run.marker), 1u) << run.marker;
+        EXPECT_EQ(run.saved, "");
+        EXPECT_EQ(run.left, "") << all;
+    }
+}
+
+// A box belongs to the program's window, takes the keyboard's focus and fits the screen. No
+// window manager runs: the Return key that answers it goes where the focus is, and reaches the
+// box only because the box took it. On a 1024 x 768 screen its text, one line of about 170
+// characters, is wrapped: the box stands on the screen, and what it draws (its background,
+// lines of text and the button's label) is inside it.
+TEST(BoxProcessTest, ABoxBelongsToTheProgramsWindowTakesTheFocusAndFitsTheScreen) {
+    if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("wide", "probe", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors + run.probe;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+
+    std::istringstream said(run.probe);
+    std::string word;
+    unsigned long window = 0;
+    unsigned long owner = 0;
+    unsigned long focus = 0;
+    int x = 0, y = 0, width = 0, height = 0, screenWidth = 0, screenHeight = 0;
+    said >> word >> window >> word >> owner >> word >> focus >> word >> x >> y >> width >> height >> word >>
+            screenWidth >> screenHeight;
+    ASSERT_TRUE(said) << all;
+    EXPECT_EQ(std::to_string(owner) + "\n", run.owner) << "the box's WM_TRANSIENT_FOR is not the program's window";
+    EXPECT_EQ(focus, window) << "the box does not have the focus";
+    ASSERT_EQ(screenWidth, 1024);
+    ASSERT_EQ(screenHeight, 768);
+    EXPECT_GE(x, 0) << all;
+    EXPECT_GE(y, 0) << all;
+    EXPECT_LE(x + width, screenWidth) << all;
+    EXPECT_LE(y + height, screenHeight) << all;
+
+    ASSERT_TRUE(run.shot.has_value());
+    const velmtest::Screen& screen = *run.shot;
+    ASSERT_EQ(screen.width, screenWidth);
+    const int left = std::max(0, x);
+    const int right = std::min(screen.width, x + width);
+    const int top = std::max(0, y);
+    const int bottom = std::min(screen.height, y + height);
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    // The box's background where it stands, and bands of rows with text pixels (light grey):
+    // two lines of text at least, and the button's label.
+    EXPECT_EQ(screen.At(left + 2, top + 2), 0x383635u);
+    auto light = [](uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180; };
+    int bands = 0;
+    bool inBand = false;
+    for (int row = top; row < bottom; ++row) {
+        bool any = false;
+        for (int column = left; column < right && !any; ++column) any = light(screen.At(column, row));
+        if (any && !inBand) ++bands;
+        inBand = any;
+    }
+    EXPECT_GE(bands, 3) << "the text is not wrapped into lines";
+}
+
+// A click on the program's window while its box is up was the box's: the window never gives it
+// to the program, also when the box was shown on the thread that takes the window's messages
+// (which reads the click only after the box). A click after the box comes as usual.
+TEST(BoxProcessTest, AClickOnTheProgramsWindowUnderABoxIsDropped) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("input", "click-under", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
+}
+
+// Return held down on a box answers it once let go, and that box only: the key's repeats
+// while it is held answer neither it nor the box that comes next (each was answered at once
+// before, the next box by a repeat of the key that answered the one before).
+TEST(BoxProcessTest, AKeyHeldDownAnswersOneBoxOnceLetGo) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("window", "held-Return", 2, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.held, "") << all;
+    EXPECT_EQ(run.code, "0\n") << all;
+    const std::string ok = std::to_string(plat::kIdOk);
+    EXPECT_EQ(run.output, "answered 1 " + ok + "\nanswered 2 " + ok + "\n") << all;
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that

@@ -13,6 +13,7 @@ plat::BoxRequest SampleRequest() {
     request.caption = "FATAL ERROR";
     request.text = std::string("line 1\nline 2: 3,4 \xC3\xA9") + '\0' + "end";
     request.buttons = {{2, 1, "OK"}, {1, 2, "Cancel, not OK"}, {0, -7, ""}};
+    request.owner = 0x1C00005;
     return request;
 }
 
@@ -29,6 +30,7 @@ TEST(BoxRequestTest, ARequestComesBackAsItWasSent) {
         EXPECT_EQ(back->buttons[i].id, sent.buttons[i].id);
         EXPECT_EQ(back->buttons[i].label, sent.buttons[i].label);
     }
+    EXPECT_EQ(back->owner, sent.owner);
 }
 
 TEST(BoxRequestTest, APartOrJunkIsNoRequest) {
@@ -45,6 +47,8 @@ TEST(BoxRequestTest, APartOrJunkIsNoRequest) {
             "1:0,0:,0:,2:99,",      // more buttons than a box has
             "1:0,0:,0:,1:0,1:0x,",  // a number that is no number
             "1:0,0:,0:,0:,",        // an empty count
+            "1:0,0:,0:,1:0,",       // no owner
+            "1:0,0:,0:,1:0,2:-1,",  // an owner that is no window
     };
     for (const char* junk : kJunk) {
         SCOPED_TRACE(junk);

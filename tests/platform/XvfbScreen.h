@@ -126,12 +126,19 @@ constexpr int kXvfbWaitRanOut = 3;
 //   pointed X Y PX PY C the pointer put on X, Y (a pixel lower every other time, so that each
 //                       call is a move), and whether PX, PY shows C: how a control under the
 //                       pointer shows that it answers the pointer and so takes a click.
-//   finish CODE         ends the program and the server, then the script with CODE.
+//   finish CODE         ends the program (SIGTERM; one that does not end within 15 s is killed
+//                       with its process group, which it leads when setsid started it) and the
+//                       server, then the script with CODE.
 inline const char* XvfbShellFunctions() {
     return R"sh(
 game=; xvfb=; id=; fbdir=
+_gameGone() { case "$(ps -o stat= -p $game 2>/dev/null)" in ''|Z*) return 0;; esac; return 1; }
 finish() {
-  if [ -n "$game" ]; then kill $game 2>/dev/null; wait $game; fi
+  if [ -n "$game" ]; then
+    kill $game 2>/dev/null
+    waitfor 15 'the program to end after SIGTERM' _gameGone || kill -KILL -$game $game 2>/dev/null
+    wait $game
+  fi
   if [ -n "$xvfb" ]; then kill $xvfb 2>/dev/null; wait $xvfb; fi
   if [ -n "$fbdir" ]; then rm -rf "$fbdir"; fi
   exit $1

@@ -1,0 +1,382 @@
+#include "platform/BoxWindow.h"
+
+#include <SDL_messagebox.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+// The look of SDL's X11 box: its font, colours and spacing.
+constexpr char kFontPattern[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+constexpr int kMargin = 10;  // around the text, between the text and the buttons, below them
+constexpr int kButtonPadX = 12;
+constexpr int kButtonPadY = 4;
+constexpr int kMinButtonWidth = 64;
+constexpr int kButtonGap = 10;
+constexpr int kMinBoxWidth = 200;
+// The box keeps this far from the screen's edges when it can.
+constexpr int kScreenEdge = 16;
+
+struct Rgb {
+    unsigned short r, g, b;
+};
+constexpr Rgb kBackground = {56, 54, 53};
+constexpr Rgb kTextColour = {209, 207, 205};
+constexpr Rgb kButtonBorder = {140, 135, 129};
+constexpr Rgb kButtonBackground = {105, 102, 99};
+constexpr Rgb kButtonUnderPointer = {205, 202, 53};
+
+// An X error about the box's requests (an owner that went away meanwhile, a focus the server
+// refuses) is no reason to leave the box.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The length in bytes of the UTF-8 character at text[at]; a byte that starts none is one.
+size_t CharLength(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (at + length > text.size()) return 1;
+    for (size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+    }
+    return length;
+}
+
+unsigned long Pixel(Display* display, const Rgb& rgb) {
+    XColor colour;
+    std::memset(&colour, 0, sizeof colour);
+    colour.red = static_cast<unsigned short>(rgb.r * 257);
+    colour.green = static_cast<unsigned short>(rgb.g * 257);
+    colour.blue = static_cast<unsigned short>(rgb.b * 257);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &colour) == 0)
+        return rgb.r + rgb.g + rgb.b > 3 * 127 ? WhitePixel(display, DefaultScreen(display))
+                                               : BlackPixel(display, DefaultScreen(display));
+    return colour.pixel;
+}
+
+struct Button {
+    const BoxRequest::Button* source = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+class BoxWindow {
+public:
+    BoxWindow(Display* display, const BoxRequest& request) : mDisplay(display), mRequest(request) {}
+    ~BoxWindow() {
+        if (mWindow != 0) XDestroyWindow(mDisplay, mWindow);
+        if (mGc != nullptr) XFreeGC(mDisplay, mGc);
+        if (mFont != nullptr) XFreeFontSet(mDisplay, mFont);
+        XFlush(mDisplay);
+    }
+    BoxWindow(const BoxWindow&) = delete;
+    BoxWindow& operator=(const BoxWindow&) = delete;
+
+    BoxAnswer Run() {
+        char** missing = nullptr;
+        int missingCount = 0;
+        char* fallback = nullptr;
+        mFont = XCreateFontSet(mDisplay, kFontPattern, &missing, &missingCount, &fallback);
+        if (missing != nullptr) XFreeStringList(missing);
+        if (mFont == nullptr) return {BoxAnswer::Kind::Failed, -1, std::string("no font ") + kFontPattern};
+        Lay();
+        Make();
+        return Wait();
+    }
+
+private:
+    int Width(const std::string& text) const {
+        return Xutf8TextEscapement(mFont, text.data(), static_cast<int>(text.size()));
+    }
+
+    // The text wrapped for the screen, the buttons and the box's size and place.
+    void Lay() {
+        const int screen = DefaultScreen(mDisplay);
+        const int screenWidth = DisplayWidth(mDisplay, screen);
+        const int screenHeight = DisplayHeight(mDisplay, screen);
+        const XFontSetExtents* extents = XExtentsOfFontSet(mFont);
+        mLineHeight = std::max(1, static_cast<int>(extents->max_logical_extent.height));
+        mAscent = -extents->max_logical_extent.y;
+        const int textRoom = std::max(kMinBoxWidth, screenWidth - 2 * kScreenEdge) - 2 * kMargin;
+        mLines = WrapBoxText(mRequest.text, textRoom, [this](const std::string& piece) { return Width(piece); });
+        int textWidth = 0;
+        for (const std::string& line : mLines) textWidth = std::max(textWidth, Width(line));
+        const int buttonHeight = mLineHeight + 2 * kButtonPadY;
+        int rowWidth = 0;
+        for (const BoxRequest::Button& source : mRequest.buttons) {
+            Button button;
+            button.source = &source;
+            button.width = std::max(kMinButtonWidth, Width(source.label) + 2 * kButtonPadX);
+            button.height = buttonHeight;
+            rowWidth += (mButtons.empty() ? 0 : kButtonGap) + button.width;
+            mButtons.push_back(button);
+        }
+        mWidth = std::max(kMinBoxWidth, std::max(textWidth, rowWidth) + 2 * kMargin);
+        mHeight = kMargin + static_cast<int>(mLines.size()) * mLineHeight + kMargin + buttonHeight + kMargin;
+        int x = (mWidth - rowWidth) / 2;
+        for (Button& button : mButtons) {
+            button.x = x;
+            button.y = mHeight - kMargin - buttonHeight;
+            x += button.width + kButtonGap;
+        }
+
+        // Centred over the owner (a third down) while it is there, else on the screen; on it.
+        int left = (screenWidth - mWidth) / 2;
+        int top = (screenHeight - mHeight) / 3;
+        XWindowAttributes owner;
+        Window child = 0;
+        int ownerX = 0;
+        int ownerY = 0;
+        if (mRequest.owner != 0 && XGetWindowAttributes(mDisplay, mRequest.owner, &owner) != 0 &&
+            owner.map_state == IsViewable &&
+            XTranslateCoordinates(mDisplay, mRequest.owner, RootWindow(mDisplay, screen), 0, 0, &ownerX, &ownerY,
+                                  &child) != 0) {
+            mOwner = mRequest.owner;
+            left = ownerX + (owner.width - mWidth) / 2;
+            top = ownerY + (owner.height - mHeight) / 3;
+        }
+        mLeft = std::max(0, std::min(left, screenWidth - mWidth));
+        mTop = std::max(0, std::min(top, screenHeight - mHeight));
+    }
+
+    Atom Intern(const char* name) const { return XInternAtom(mDisplay, name, False); }
+
+    void Make() {
+        const int screen = DefaultScreen(mDisplay);
+        mBackground = Pixel(mDisplay, kBackground);
+        mTextPixel = Pixel(mDisplay, kTextColour);
+        mBorderPixel = Pixel(mDisplay, kButtonBorder);
+        mButtonPixel = Pixel(mDisplay, kButtonBackground);
+        mUnderPointerPixel = Pixel(mDisplay, kButtonUnderPointer);
+        mWindow =
+                XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), mLeft, mTop, static_cast<unsigned>(mWidth),
+                                    static_cast<unsigned>(mHeight), 0, mBorderPixel, mBackground);
+        XSelectInput(mDisplay, mWindow,
+                     ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                             PointerMotionMask | LeaveWindowMask | StructureNotifyMask);
+        mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
+
+        XSizeHints* size = XAllocSizeHints();
+        size->flags = USPosition | PPosition | PMinSize | PMaxSize;
+        size->x = mLeft;
+        size->y = mTop;
+        size->min_width = size->max_width = mWidth;
+        size->min_height = size->max_height = mHeight;
+        XWMHints* hints = XAllocWMHints();
+        hints->flags = InputHint | StateHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        XClassHint* kind = XAllocClassHint();
+        char name[] = "velm_message_box";
+        char className[] = "Velm_message_box";
+        kind->res_name = name;
+        kind->res_class = className;
+        const char* caption = mRequest.caption.c_str();
+        Xutf8SetWMProperties(mDisplay, mWindow, caption, caption, nullptr, 0, size, hints, kind);
+        XFree(size);
+        XFree(hints);
+        XFree(kind);
+        const Atom utf8 = Intern("UTF8_STRING");
+        XChangeProperty(mDisplay, mWindow, Intern("_NET_WM_NAME"), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(caption), static_cast<int>(mRequest.caption.size()));
+        const Atom dialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
+        XChangeProperty(mDisplay, mWindow, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dialog), 1);
+        const long pid = static_cast<long>(getpid());
+        XChangeProperty(mDisplay, mWindow, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        mDelete = Intern("WM_DELETE_WINDOW");
+        XSetWMProtocols(mDisplay, mWindow, &mDelete, 1);
+        if (mOwner != 0) XSetTransientForHint(mDisplay, mWindow, mOwner);
+        XMapRaised(mDisplay, mWindow);
+        XFlush(mDisplay);
+    }
+
+    void Draw() {
+        XSetForeground(mDisplay, mGc, mBackground);
+        XFillRectangle(mDisplay, mWindow, mGc, 0, 0, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
+        XSetForeground(mDisplay, mGc, mTextPixel);
+        for (size_t i = 0; i < mLines.size(); ++i) {
+            const std::string& line = mLines[i];
+            Xutf8DrawString(mDisplay, mWindow, mFont, mGc, kMargin,
+                            kMargin + static_cast<int>(i) * mLineHeight + mAscent, line.data(),
+                            static_cast<int>(line.size()));
+        }
+        for (size_t i = 0; i < mButtons.size(); ++i) {
+            const Button& button = mButtons[i];
+            XSetForeground(mDisplay, mGc, static_cast<int>(i) == mUnderPointer ? mUnderPointerPixel : mButtonPixel);
+            XFillRectangle(mDisplay, mWindow, mGc, button.x, button.y, static_cast<unsigned>(button.width),
+                           static_cast<unsigned>(button.height));
+            XSetForeground(mDisplay, mGc, mBorderPixel);
+            XDrawRectangle(mDisplay, mWindow, mGc, button.x, button.y, static_cast<unsigned>(button.width - 1),
+                           static_cast<unsigned>(button.height - 1));
+            XSetForeground(mDisplay, mGc, static_cast<int>(i) == mUnderPointer ? mBackground : mTextPixel);
+            const std::string& label = button.source->label;
+            Xutf8DrawString(mDisplay, mWindow, mFont, mGc, button.x + (button.width - Width(label)) / 2,
+                            button.y + kButtonPadY + mAscent, label.data(), static_cast<int>(label.size()));
+        }
+        XFlush(mDisplay);
+    }
+
+    int ButtonAt(int x, int y) const {
+        for (size_t i = 0; i < mButtons.size(); ++i) {
+            if (mButtons[i].Holds(x, y)) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    void PointAt(int index) {
+        if (index == mUnderPointer) return;
+        mUnderPointer = index;
+        Draw();
+    }
+
+    // The id of the button that carries `flag`; -1 (closed without one) when none does.
+    int IdOfButtonWith(unsigned flag, bool* found) const {
+        for (const Button& button : mButtons) {
+            if ((button.source->flags & flag) != 0) {
+                *found = true;
+                return button.source->id;
+            }
+        }
+        *found = false;
+        return -1;
+    }
+
+    BoxAnswer Wait() {
+        int pressed = -1;
+        // A key held down repeats as presses alone, its one release when it is let go.
+        XkbSetDetectableAutoRepeat(mDisplay, True, nullptr);
+        KeySym keyDown = NoSymbol;
+        for (;;) {
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            switch (event.type) {
+                case MapNotify:
+                    // Enter and Escape go to the box, whether a window manager gives it the
+                    // focus or there is none.
+                    XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+                    XFlush(mDisplay);
+                    break;
+                case Expose:
+                    if (event.xexpose.count == 0) Draw();
+                    break;
+                case MotionNotify: PointAt(ButtonAt(event.xmotion.x, event.xmotion.y)); break;
+                case LeaveNotify: PointAt(-1); break;
+                case ButtonPress:
+                    if (event.xbutton.button == Button1) pressed = ButtonAt(event.xbutton.x, event.xbutton.y);
+                    break;
+                case ButtonRelease:
+                    if (event.xbutton.button != Button1) break;
+                    if (pressed >= 0 && pressed == ButtonAt(event.xbutton.x, event.xbutton.y))
+                        return {BoxAnswer::Kind::Answered, mButtons[static_cast<size_t>(pressed)].source->id, ""};
+                    pressed = -1;
+                    break;
+                case KeyPress: keyDown = XLookupKeysym(&event.xkey, 0); break;
+                case KeyRelease: {
+                    // A key counts once it is let go, and only when it was pressed in the box:
+                    // one held down as the box showed (the answer to the box before) is not, and
+                    // one held down answers one box only.
+                    const KeySym key = XLookupKeysym(&event.xkey, 0);
+                    if (key != keyDown) break;
+                    keyDown = NoSymbol;
+                    bool found = false;
+                    if (key == XK_Return || key == XK_KP_Enter) {
+                        const int id = IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, &found);
+                        if (found) return {BoxAnswer::Kind::Answered, id, ""};
+                    } else if (key == XK_Escape) {
+                        return {BoxAnswer::Kind::Answered,
+                                IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, &found), ""};
+                    }
+                    break;
+                }
+                case ClientMessage:
+                    if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == mDelete)
+                        return {BoxAnswer::Kind::Answered, -1, ""};
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    Display* mDisplay;
+    const BoxRequest& mRequest;
+    XFontSet mFont = nullptr;
+    GC mGc = nullptr;
+    Window mWindow = 0;
+    Window mOwner = 0;
+    Atom mDelete = 0;
+    std::vector<std::string> mLines;
+    std::vector<Button> mButtons;
+    int mLineHeight = 1;
+    int mAscent = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mLeft = 0;
+    int mTop = 0;
+    int mUnderPointer = -1;
+    unsigned long mBackground = 0;
+    unsigned long mTextPixel = 0;
+    unsigned long mBorderPixel = 0;
+    unsigned long mButtonPixel = 0;
+    unsigned long mUnderPointerPixel = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> WrapBoxText(const std::string& text, int maxWidth,
+                                     const std::function<int(const std::string&)>& width) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        std::string rest = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        for (;;) {
+            // The characters that fit, one at least, and the last space among them.
+            int used = 0;
+            size_t at = 0;
+            size_t space = std::string::npos;
+            while (at < rest.size()) {
+                const size_t length = CharLength(rest, at);
+                const int w = width(rest.substr(at, length));
+                if (at > 0 && used + w > maxWidth) break;
+                if (rest[at] == ' ') space = at;
+                used += w;
+                at += length;
+            }
+            if (at >= rest.size()) break;
+            // rest[at] starts what does not fit: the line ends before it, or at the last space.
+            size_t cut = at;
+            size_t next = at;
+            if (rest[at] == ' ') {
+                next = at + 1;
+            } else if (space != std::string::npos && space > 0) {
+                cut = space;
+                next = space + 1;
+            }
+            lines.push_back(rest.substr(0, cut));
+            rest.erase(0, next);
+        }
+        lines.push_back(rest);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+BoxAnswer ShowBoxWindow(Display* display, const BoxRequest& request) {
+    XSetErrorHandler(IgnoreXError);
+    BoxWindow box(display, request);
+    return box.Run();
+}
+
+}  // namespace plat
