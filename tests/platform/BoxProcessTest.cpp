@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/ChildProcess.h"
+#include "tests/platform/SweepStride.h"
 #include "tests/platform/TempDir.h"
 #include "tests/platform/XvfbScreen.h"
 
@@ -372,7 +373,9 @@ TEST(BoxProcessTest, ABoxIsAnsweredByItsUser) {
 // of the allocator's locks at the fork: in the sanitizer build, with the threads' frees going to
 // the shared quarantine at once, the first box does. Its own ctest entry (test_platform_box_busy).
 TEST(BoxProcessTest, BoxesShowWhileOtherThreadsAllocate) {
-    constexpr int kBoxes = 20;
+    // A box started by a forked copy of the program hangs at once in a sanitizer build, whose
+    // allocator the threads hold all the time: there a few boxes show it.
+    constexpr int kBoxes = velmtest::kInstrumentedBuild ? 5 : 20;
     BoxRun run;
     std::string skip;
     if (!RunBox("busy", "answer", kBoxes, &run, &skip)) GTEST_SKIP() << skip;
