@@ -81,15 +81,19 @@ function(velm_normal_build_only)
   endforeach()
 endfunction()
 
-# velm_shard_test(<name> <count>): runs the test program of the entry <name> as <count> entries,
-# <name> and <name>_part2 ... <name>_part<count>, each with its share of the program's tests
-# (GoogleTest's sharding), with the entry's environment, folder, labels and time. A program of
-# many whole runs then keeps each entry well inside its time, also on a busy machine, and the
-# shares run side by side where there are processors for them. Called after the entry's
-# properties are set.
+# velm_shard_test(<name> <count> [PROGRAM <target>]): runs the test program of the entry <name>
+# (the target of that name, or PROGRAM) as <count> entries, <name> and <name>_part2 ...
+# <name>_part<count>, each with its share of the program's tests (GoogleTest's sharding), with
+# the entry's environment, folder, labels and time. A program of many whole runs then keeps each
+# entry well inside its time, also on a busy machine, and the shares run side by side where
+# there are processors for them. Called after the entry's properties are set.
 function(velm_shard_test name count)
+  cmake_parse_arguments(S "" "PROGRAM" "" ${ARGN})
   if(NOT TEST ${name})
     return()
+  endif()
+  if(NOT S_PROGRAM)
+    set(S_PROGRAM ${name})
   endif()
   get_test_property(${name} ENVIRONMENT env)
   get_test_property(${name} WORKING_DIRECTORY dir)
@@ -98,7 +102,7 @@ function(velm_shard_test name count)
   math(EXPR last "${count} - 1")
   foreach(index RANGE 1 ${last})
     math(EXPR part "${index} + 1")
-    add_test(NAME ${name}_part${part} COMMAND ${name})
+    add_test(NAME ${name}_part${part} COMMAND ${S_PROGRAM})
     set_tests_properties(${name}_part${part} PROPERTIES
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
       WORKING_DIRECTORY "${dir}"
