@@ -41,6 +41,10 @@ function(velm_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
   velm_warnings(${name})
+  # The tests' own code is most of what a build compiles: it is compiled lighter than the game,
+  # optimised a little and with line tables only (enough for every backtrace and crash report
+  # to name file and line), whatever the build's type.
+  target_compile_options(${name} PRIVATE -O1 $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELM_NONINTERACTIVE=1"
