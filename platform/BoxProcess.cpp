@@ -692,6 +692,12 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
                     // The X library ended the box, or the box failed or its helper was killed
                     // with the display gone: no answer.
                     end.displayGone = true;
+                } else {
+                    // The box's text goes to stderr instead (MessageBox.h), after why.
+                    std::fprintf(stderr, "The message box could not be shown: %s.\n",
+                                 answer.kind == BoxAnswer::Kind::Failed ? answer.why.c_str()
+                                                                        : "its helper ended without an answer");
+                    std::fflush(stderr);
                 }
             }
         } else {

@@ -8,6 +8,8 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <bitset>
+#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
@@ -25,6 +27,8 @@ constexpr int kButtonGap = 10;
 constexpr int kMinBoxWidth = 200;
 // The box keeps this far from the screen's edges when it can.
 constexpr int kScreenEdge = 16;
+// Ends the last line of a text cut to the lines that fit the screen.
+constexpr char kCutMark[] = " ...";
 
 struct Rgb {
     unsigned short r, g, b;
@@ -73,7 +77,10 @@ class BoxWindow {
 public:
     BoxWindow(Display* display, const BoxRequest& request) : mDisplay(display), mRequest(request) {}
     ~BoxWindow() {
-        if (mWindow != 0) XDestroyWindow(mDisplay, mWindow);
+        if (mWindow != 0) {
+            GiveFocusBack();
+            XDestroyWindow(mDisplay, mWindow);
+        }
         if (mGc != nullptr) XFreeGC(mDisplay, mGc);
         if (mFont != nullptr) XFreeFontSet(mDisplay, mFont);
         XFlush(mDisplay);
@@ -89,6 +96,10 @@ public:
         if (missing != nullptr) XFreeStringList(missing);
         if (mFont == nullptr) return {BoxAnswer::Kind::Failed, -1, std::string("no font ") + kFontPattern};
         Lay();
+        // A key held down repeats as presses alone, its one release when it is let go.
+        XkbSetDetectableAutoRepeat(mDisplay, True, nullptr);
+        // Where the keyboard goes once the box has gone.
+        XGetInputFocus(mDisplay, &mFocusBefore, &mRevertBefore);
         Make();
         return Wait();
     }
@@ -107,10 +118,29 @@ private:
         mLineHeight = std::max(1, static_cast<int>(extents->max_logical_extent.height));
         mAscent = -extents->max_logical_extent.y;
         const int textRoom = std::max(kMinBoxWidth, screenWidth - 2 * kScreenEdge) - 2 * kMargin;
-        mLines = WrapBoxText(mRequest.text, textRoom, [this](const std::string& piece) { return Width(piece); });
+        const int buttonHeight = mLineHeight + 2 * kButtonPadY;
+        // The lines that fit the screen's height beside the buttons, one at least.
+        const int heightRoom = std::max(0, screenHeight - 2 * kScreenEdge) - 3 * kMargin - buttonHeight;
+        const size_t lineRoom = static_cast<size_t>(std::max(1, heightRoom / mLineHeight));
+        bool cut = false;
+        mLines = WrapBoxText(
+                mRequest.text, textRoom, [this](const std::string& piece) { return Width(piece); }, lineRoom, &cut);
+        if (cut) {
+            // The last line that fits ends with the mark, in its room; the whole text is on
+            // stderr.
+            std::string& last = mLines.back();
+            while (!last.empty() && Width(last + kCutMark) > textRoom) {
+                size_t start = last.size() - 1;
+                while (start > 0 && (static_cast<unsigned char>(last[start]) & 0xC0) == 0x80) --start;
+                last.erase(start);
+            }
+            last += kCutMark;
+            std::fprintf(stderr, "The message box shows the start of its text, what fits the screen. Its text:\n%s\n",
+                         mRequest.text.c_str());
+            std::fflush(stderr);
+        }
         int textWidth = 0;
         for (const std::string& line : mLines) textWidth = std::max(textWidth, Width(line));
-        const int buttonHeight = mLineHeight + 2 * kButtonPadY;
         int rowWidth = 0;
         for (const BoxRequest::Button& source : mRequest.buttons) {
             Button button;
@@ -201,6 +231,22 @@ private:
         XFlush(mDisplay);
     }
 
+    // The focus where it was before the box came (the program's window, or the window under
+    // the pointer where the display had that), while the box still holds it: the box takes
+    // it with "revert to parent", and its parent is the root, where no program would take a key.
+    // A window that can no longer take it leaves the focus with the window under the pointer.
+    void GiveFocusBack() {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        if (focus != mWindow) return;
+        XSetInputFocus(mDisplay, mFocusBefore, mRevertBefore, CurrentTime);
+        XSync(mDisplay, False);
+        XGetInputFocus(mDisplay, &focus, &revert);
+        if (focus == mWindow) XSetInputFocus(mDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(mDisplay, False);
+    }
+
     void Draw() {
         XSetForeground(mDisplay, mGc, mBackground);
         XFillRectangle(mDisplay, mWindow, mGc, 0, 0, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
@@ -254,19 +300,25 @@ private:
 
     BoxAnswer Wait() {
         int pressed = -1;
-        // A key held down repeats as presses alone, its one release when it is let go.
-        XkbSetDetectableAutoRepeat(mDisplay, True, nullptr);
-        KeySym keyDown = NoSymbol;
         for (;;) {
             XEvent event;
             XNextEvent(mDisplay, &event);
             switch (event.type) {
-                case MapNotify:
+                case MapNotify: {
                     // Enter and Escape go to the box, whether a window manager gives it the
                     // focus or there is none.
                     XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
-                    XFlush(mDisplay);
+                    XSync(mDisplay, False);
+                    // The keys down as the box showed (one that answered the box before, one
+                    // pressed in the program's window) are none of its own, nor their repeats.
+                    char keys[32];
+                    XQueryKeymap(mDisplay, keys);
+                    for (size_t code = 0; code < mHeldBefore.size(); ++code) {
+                        if ((keys[code / 8] >> (code % 8)) & 1) mHeldBefore.set(code);
+                    }
+                    mPressedHere &= ~mHeldBefore;
                     break;
+                }
                 case Expose:
                     if (event.xexpose.count == 0) Draw();
                     break;
@@ -281,14 +333,21 @@ private:
                         return {BoxAnswer::Kind::Answered, mButtons[static_cast<size_t>(pressed)].source->id, ""};
                     pressed = -1;
                     break;
-                case KeyPress: keyDown = XLookupKeysym(&event.xkey, 0); break;
+                case KeyPress: {
+                    const unsigned code = event.xkey.keycode;
+                    if (code < mPressedHere.size() && !mHeldBefore.test(code)) mPressedHere.set(code);
+                    break;
+                }
                 case KeyRelease: {
                     // A key counts once it is let go, and only when it was pressed in the box:
-                    // one held down as the box showed (the answer to the box before) is not, and
-                    // one held down answers one box only.
+                    // one held down as the box showed is let go here unanswered, and one held
+                    // down answers one box only.
+                    const unsigned code = event.xkey.keycode;
+                    if (code >= mPressedHere.size()) break;
+                    mHeldBefore.reset(code);
+                    if (!mPressedHere.test(code)) break;
+                    mPressedHere.reset(code);
                     const KeySym key = XLookupKeysym(&event.xkey, 0);
-                    if (key != keyDown) break;
-                    keyDown = NoSymbol;
                     bool found = false;
                     if (key == XK_Return || key == XK_KP_Enter) {
                         const int id = IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, &found);
@@ -314,6 +373,11 @@ private:
     GC mGc = nullptr;
     Window mWindow = 0;
     Window mOwner = 0;
+    Window mFocusBefore = PointerRoot;
+    int mRevertBefore = RevertToPointerRoot;
+    // By keycode: keys down as the box showed and not let go since, and keys pressed in it.
+    std::bitset<256> mHeldBefore;
+    std::bitset<256> mPressedHere;
     Atom mDelete = 0;
     std::vector<std::string> mLines;
     std::vector<Button> mButtons;
@@ -334,42 +398,58 @@ private:
 }  // namespace
 
 std::vector<std::string> WrapBoxText(const std::string& text, int maxWidth,
-                                     const std::function<int(const std::string&)>& width) {
+                                     const std::function<int(const std::string&)>& width, size_t maxLines, bool* more) {
     std::vector<std::string> lines;
+    const size_t room = std::max<size_t>(1, maxLines);
     size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        std::string rest = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        for (;;) {
-            // The characters that fit, one at least, and the last space among them.
-            int used = 0;
-            size_t at = 0;
-            size_t space = std::string::npos;
-            while (at < rest.size()) {
-                const size_t length = CharLength(rest, at);
-                const int w = width(rest.substr(at, length));
-                if (at > 0 && used + w > maxWidth) break;
-                if (rest[at] == ' ') space = at;
-                used += w;
-                at += length;
+    bool whole = false;
+    // The end of the text's line that `start` is in (looked for once a line: a search from each
+    // wrapped line's start would go over the rest of a long line each time).
+    size_t lineEnd = std::string::npos;
+    while (lines.size() < room) {
+        if (lineEnd == std::string::npos || start > lineEnd) lineEnd = std::min(text.find('\n', start), text.size());
+        // The characters that fit from `start`, one at least, and the last space among them
+        // that follows a word of the line: where the line is cut when the rest does not fit.
+        int used = 0;
+        size_t at = start;
+        size_t space = std::string::npos;
+        bool word = false;
+        while (at < lineEnd) {
+            const size_t length = std::min(CharLength(text, at), lineEnd - at);
+            const int w = width(text.substr(at, length));
+            if (at > start && used + w > maxWidth) break;
+            if (text[at] == ' ') {
+                if (word) space = at;
+            } else {
+                word = true;
             }
-            if (at >= rest.size()) break;
-            // rest[at] starts what does not fit: the line ends before it, or at the last space.
-            size_t cut = at;
-            size_t next = at;
-            if (rest[at] == ' ') {
-                next = at + 1;
-            } else if (space != std::string::npos && space > 0) {
-                cut = space;
-                next = space + 1;
-            }
-            lines.push_back(rest.substr(0, cut));
-            rest.erase(0, next);
+            used += w;
+            at += length;
         }
-        lines.push_back(rest);
-        if (end == std::string::npos) break;
-        start = end + 1;
+        if (at >= lineEnd) {
+            lines.push_back(text.substr(start, lineEnd - start));
+            whole = lineEnd == text.size();
+            if (whole) break;
+            start = lineEnd + 1;
+            continue;
+        }
+        // text[at] starts what does not fit: the line ends before it, or at the last space.
+        // The spaces at the cut belong to neither line.
+        size_t cut = text[at] == ' ' || space == std::string::npos ? at : space;
+        size_t next = cut;
+        while (cut > start && text[cut - 1] == ' ') --cut;
+        while (next < lineEnd && text[next] == ' ') ++next;
+        lines.push_back(text.substr(start, cut - start));
+        start = next;
+        // Spaces that end the text's line after a cut make no line of their own.
+        if (start == lineEnd) {
+            whole = lineEnd == text.size();
+            if (whole) break;
+            start = lineEnd + 1;
+        }
     }
+    // What is left of a text cut short may be only the ends of its lines and their spaces.
+    if (more != nullptr) *more = !whole && text.find_first_not_of(" \n", start) != std::string::npos;
     return lines;
 }
 

@@ -3,22 +3,30 @@
 // thread shows message boxes and prints each answer. When a box is ended from outside, the
 // program's handler for that end makes its save, as the game makes its last saves.
 //
-// Usage: velm_box_process_program <kind> <marker file> <save file> [<boxes> [<signal>]]
+// Usage: velm_box_process_program <kind> <marker file> <save file> [<boxes> [<end>]]
 //   window  SDL's video runs, with the program's window as the game makes it (Window.h, "Velm
 //           program window") on a connection of its own to the display, and the end signals
 //           pass through HangUp.h as in the game; one box, "Velm box under test"
-//   wide    as window, its window 640 x 480, and the box's text one line of about 170
+//   wide    as window, its window 640 x 480 at 64, 48, and the box's text one line of about 170
 //           characters (what a second start of the game says when the first does not answer)
-//   input   as window, its window 640 x 480; after the box it takes its window's messages and
-//           prints "click <x> <y>" for each left click, until one at x 300 or more
+//   input   as window, its window 640 x 480 at 64, 48; after the boxes it takes its window's
+//           messages and prints, a line each, "key <code>" and "keyup <code>" (a key went down
+//           or up), "char <code>" (text), "click <x> <y>" and "release <x> <y>" (the left
+//           button went down or up), until a click at x 300 or more
+//   keyed   as input, and the boxes are asked for once a key or the left button went down in
+//           its window (printed as input prints it)
 //   early   one box, "Velm box under test", before the program's video starts: the box's helper
 //           is all that is connected to the display
+//   long    as early, and the box's text is what the game says of an unknown option of 10,000
+//           characters: longer than a box on the screen could show
 //   busy    as window, and <boxes> boxes in a row, "Velm box <i> of <boxes>", while threads
 //           allocate and free memory without pause (the allocator's locks taken all the time)
-// With a signal (TERM, INT or HUP) the program raises it just before it asks for its first box,
-// on the thread that asks (so its handler has run by then), as if it came at that moment from
-// outside. After each box it prints "answered <i> <answer>". Each process that runs the exit handlers
-// adds a line to the marker file first. The save adds a line to the save file.
+// With an end (TERM, INT or HUP) the program raises that signal just before it asks for its
+// first box, on the thread that asks (so its handler has run by then), as if it came at that
+// moment from outside; with QUIT a quit event waits for the loop then (a window closed, or an
+// end signal that SDL's handler took). After each box it prints "answered <i> <answer>". Each
+// process that runs the exit handlers adds a line to the marker file first. The save adds a
+// line to the save file.
 
 #include <SDL.h>
 
@@ -97,10 +105,40 @@ private:
 
 }  // namespace
 
+// Prints the window's input, a line for each key, text and left-button message; true for a
+// click at x 300 or more.
+bool PrintInput(const plat::WindowMessage& message) {
+    const int x = plat::LowWordSigned(message.lParam);
+    const int y = plat::HighWordSigned(message.lParam);
+    switch (message.message) {
+        case plat::WM_KEYDOWN: std::printf("key %u\n", message.wParam); break;
+        case plat::WM_KEYUP: std::printf("keyup %u\n", message.wParam); break;
+        case plat::WM_CHAR: std::printf("char %u\n", message.wParam); break;
+        case plat::WM_LBUTTONDOWN: std::printf("click %d %d\n", x, y); break;
+        case plat::WM_LBUTTONUP: std::printf("release %d %d\n", x, y); break;
+        default: return false;
+    }
+    std::fflush(stdout);
+    return message.message == plat::WM_LBUTTONDOWN && x >= 300;
+}
+
+// Takes the window's messages until `until` says so of one.
+void TakeMessages(plat::Window& window, bool (*until)(const plat::WindowMessage&)) {
+    for (;;) {
+        plat::WindowMessage message;
+        if (!window.PeekMessage(&message)) {
+            SDL_Delay(5);
+            continue;
+        }
+        if (until(message)) return;
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) {
         std::fprintf(stderr,
-                     "usage: %s window|wide|input|early|busy <marker file> <save file> [<boxes> [TERM|INT|HUP]]\n",
+                     "usage: %s window|wide|input|keyed|early|long|busy <marker file> <save file> [<boxes> "
+                     "[TERM|INT|HUP|QUIT]]\n",
                      argv[0]);
         return 2;
     }
@@ -110,8 +148,12 @@ int main(int argc, char** argv) {
     const int boxes = argc >= 5 ? std::atoi(argv[4]) : 1;
     const std::string raised = argc == 6 ? argv[5] : "";
     const int signalFirst = raised == "TERM" ? SIGTERM : raised == "INT" ? SIGINT : raised == "HUP" ? SIGHUP : 0;
-    if ((kind != "window" && kind != "wide" && kind != "input" && kind != "early" && kind != "busy") || boxes < 1 ||
-        (argc == 6 && signalFirst == 0)) {
+    const bool quitFirst = raised == "QUIT";
+    const bool early = kind == "early" || kind == "long";
+    const bool large = kind == "wide" || kind == "input" || kind == "keyed";
+    const bool takesInput = kind == "input" || kind == "keyed";
+    if ((kind != "window" && kind != "busy" && !early && !large) || boxes < 1 ||
+        (argc == 6 && signalFirst == 0 && !quitFirst) || (quitFirst && early)) {
         std::fprintf(stderr, "%s: no such kind or count\n", argv[0]);
         return 2;
     }
@@ -121,13 +163,13 @@ int main(int argc, char** argv) {
     plat::SetBoxEndedFromOutsideHandler([save] { AddLine(save, "saved"); });
     // The program's window as the game makes it (its boxes belong to it).
     std::unique_ptr<plat::Window> window;
-    if (kind != "early") {
+    if (!early) {
         plat::Window::Params params;
         params.title = "Velm program window";
-        params.width = kind == "wide" || kind == "input" ? 640 : 160;
-        params.height = kind == "wide" || kind == "input" ? 480 : 120;
-        params.x = 0;
-        params.y = 0;
+        params.width = large ? 640 : 160;
+        params.height = large ? 480 : 120;
+        params.x = large ? 64 : 0;
+        params.y = large ? 48 : 0;
         std::string error;
         window = plat::Window::Create(params, &error);
         if (window == nullptr) {
@@ -138,34 +180,32 @@ int main(int argc, char** argv) {
     }
     Allocators allocators;
     if (kind == "busy") allocators.Start(6);
+    if (kind == "keyed") {
+        TakeMessages(*window, [](const plat::WindowMessage& message) {
+            PrintInput(message);
+            return message.message == plat::WM_KEYDOWN || message.message == plat::WM_LBUTTONDOWN;
+        });
+    }
     if (signalFirst != 0) raise(signalFirst);
+    if (quitFirst) {
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    std::string text = "Waiting for an answer.";
+    if (kind == "wide")
+        text = "The game is already running, but it does not answer (it may be stopped, showing a crash report, or "
+               "waiting on a question at its start). Close it, then start the game again.";
+    if (kind == "long") text = "Invalid command line parameter: -" + std::string(10000 - 33, 'x');
     for (int i = 1; i <= boxes; ++i) {
         const std::string caption = kind == "busy" ? "Velm box " + std::to_string(i) + " of " + std::to_string(boxes)
                                                    : "Velm box under test";
-        const char* const text =
-                kind == "wide" ? "The game is already running, but it does not answer (it may be stopped, showing a "
-                                 "crash report, or waiting on a question at its start). Close it, then start the "
-                                 "game again."
-                               : "Waiting for an answer.";
         const int answer = plat::ShowMessageBox(text, caption, plat::kMbOk);
         std::printf("answered %d %d\n", i, answer);
         std::fflush(stdout);
     }
-    if (kind == "input") {
-        for (bool done = false; !done;) {
-            plat::WindowMessage message;
-            if (!window->PeekMessage(&message)) {
-                SDL_Delay(5);
-                continue;
-            }
-            if (message.message != plat::WM_LBUTTONDOWN) continue;
-            const int x = plat::LowWordSigned(message.lParam);
-            std::printf("click %d %d\n", x, plat::HighWordSigned(message.lParam));
-            std::fflush(stdout);
-            done = x >= 300;
-        }
-    }
+    if (takesInput) TakeMessages(*window, PrintInput);
     window.reset();
-    if (kind != "early") SDL_Quit();
+    if (!early) SDL_Quit();
     return 0;
 }

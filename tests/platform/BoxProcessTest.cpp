@@ -165,27 +165,46 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 }
 
 // The script of one run. Arguments: work folder, program, its kind (as the program's usage
-// says), how the last box ends, and the number of boxes. Each box but the last, and the last
-// when `how` is "answer", is answered with the Return key once it shows. Otherwise, once the
-// last box shows, "display" kills the X server; "quiet-display" stops every other process of
-// the program's session first (the box's helper and SDL's copy of it), so that no X library
-// tells of it; "connection" has the X server end the box's connection and go on;
-// "own-connection" has it end the connection of the program's window; "TERM", "INT", "HUP" and
-// "KILL" send the program that signal; "probe" has the probe program (the sixth argument) say
-// what the X server knows of the box ("probe"; the program window's id in "owner"), keeps the
-// screen ("shot.xwd") and answers the box with the Return key sent to whatever has the focus;
-// "click-under" clicks the program's window at 20, 20 while the box is up, answers the box and
-// then clicks the window at 400, 400; "ignored-HUP" and "ignored-INT" start the program with
-// that signal ignored (as nohup and a shell's background command do), send it once the last
-// box shows and then answer the box. "before-TERM", "before-INT" and "before-HUP" have the
-// program raise that signal just before it asks for its box, and look for no box.
-// "held-Return" holds the Return key down for 2 s on the first box once it has the focus (what
-// the program printed meanwhile in "held"), lets it go, and answers the second box. Then the
-// script waits for the program to end ("code": its exit status) and for every process of its
-// session ("left": those still there). Each wait is bounded in seconds (a box shows within
-// kBoxSeconds, the program ends within kEndSeconds): what a wait waited for in vain is in
-// "waited" and the exit code is kXvfbWaitRanOut. Exit code 4 when the X server has no font of
-// the kind the box uses; the others as XvfbShellFunctions() gives them.
+// says), how the boxes are met, the number of boxes, and the probe program. No window manager
+// runs: a key goes where the keyboard's focus is, and the X server repeats a key held down
+// (after 660 ms, 25 times a second). Each box but the last, and the last when `how` is
+// "answer", is answered with the Return key sent to it once it shows. Otherwise, once the last
+// box shows:
+// - "display" kills the X server; "quiet-display" stops every other process of the program's
+//   session first (the box's helper and SDL's copy of it), so that no X library tells of it;
+//   "connection" has the X server end the box's connection and go on; "own-connection" has it
+//   end the connection of the program's window; "TERM", "INT", "HUP" and "KILL" send the
+//   program that signal;
+// - "ignored-HUP" and "ignored-INT" start the program with that signal ignored (as nohup and
+//   a shell's background command do), send it and then answer the box;
+// - "before-TERM", "before-INT", "before-HUP" and "before-QUIT" have the program raise that
+//   signal, or leave a quit event, just before it asks for its box, and look for no box;
+//   "no-font" starts the X server with its own two fonts only and looks for no box either;
+// - "probe" has the probe program say what the X server knows of the box ("probe") and of
+//   the program's window ("ownerprobe"; its id in "owner"), keeps the screen ("shot.xwd") and
+//   answers the box with the Return key where the focus is; "probe-click" the same, answering
+//   with a click on the box's button;
+// - "click-under" clicks the program's window at 20, 20 while the box is up, gives it the
+//   focus and the key A there, and answers the box;
+// - "focus-back" answers the box with the Return key where the focus is, keeps the focus then
+//   ("focus"; the program window's id in "owner") and gives the key A, the pointer away from
+//   the program's window;
+// - "held-Return" holds the Return key down for 2 s on the first box once it has the focus
+//   (what the program printed meanwhile in "held"), lets it go, and answers the second box;
+// - "held-into-next" presses Return on the first box and answers it with a click while the key
+//   is down; "held-from-window" presses Return in the program's window (kind keyed), which
+//   asks for the box. Either way the key is still down as the (next) box shows ("probe" says
+//   what the X server knows of that box and of its key repeat), and let go past the repeat
+//   delay: once the box's button answers the pointer after that (what the program printed by
+//   then in "held"), a fresh Return answers it;
+// - "button-held" presses the left button on the program's window at 20, 20 (kind keyed),
+//   which asks for the box, lets it go under the box and answers the box with Return.
+// A program of kind input or keyed that goes on after its boxes gets a click at 400, 400 of its
+// window. Then the script waits for the program to end ("code": its exit status) and for every
+// process of its session ("left": those still there). Each wait is bounded in seconds (a box
+// shows within kBoxSeconds, the program ends within kEndSeconds): what a wait waited for in
+// vain is in "waited" and the exit code is kXvfbWaitRanOut. Exit code 4 when the X server has
+// no font of the kind the box uses; the others as XvfbShellFunctions() gives them.
 constexpr int kBoxSeconds = 30;
 constexpr int kEndSeconds = 30;
 constexpr int kNoFont = 4;
@@ -195,102 +214,136 @@ const char* const kProbe = VELM_BOX_WINDOW_PROBE;
 const char* const kProbe = "";
 #endif
 
+const char* const kRunScript = R"sh(
+fonts=; if [ $how = no-font ]; then fonts='-fp built-ins'; fi
+startx 1024x768 $fonts
+if [ $how != no-font ] && ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then
+  finish 4
+fi
+# The program's window, made as the game makes it, loads the GL driver: what the driver keeps at
+# the exit is no leak of ours (as for every test entry with windows). In the sanitizer build each
+# free of the busy program's threads goes through the allocator's shared quarantine at once,
+# taking its locks (other builds ignore this).
+case $kind in early|long) ;; *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0";; esac
+if [ $kind = busy ]; then export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}thread_local_quarantine_size_kb=1"; fi
+shown=$boxes; raised=; ignored=
+case $how in before-*) shown=0; raised=${how#before-};; ignored-*) ignored=${how#ignored-};; no-font) shown=0;; esac
+# setsid makes the program the leader of a session of its own, its boxes' helpers in it; its end
+# signals are at their defaults (a shell's background command ignores SIGINT).
+setsid env --default-signal=INT,TERM,HUP ${ignored:+--ignore-signal=$ignored} -u SDL_VIDEODRIVER \
+  -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY \
+  "$program" $kind "$work/marker" "$work/saved" $boxes $raised >"$work/out.txt" 2>"$work/err.txt" &
+game=$!; session=$game
+ended() { case "$(ps -o stat= -p $session)" in ''|Z*) return 0;; esac; return 1; }
+found=
+named() {
+  for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do
+    [ "$(xdotool getwindowname $w 2>/dev/null)" = "$1" ] && found=$w && return 0
+  done
+  return 1
+}
+upOrEnded() { named "$1" || ended; }
+answered() { grep -q "^answered $1 " "$work/out.txt" 2>/dev/null; }
+answeredOrEnded() { answered $1 || ended; }
+fail() { echo "$1" >>"$work/waited"; xstate >>"$work/waited"; finish 3; }
+leftover() { ps -o pid=,stat=,args= -s $session 2>/dev/null | awk '$2 !~ /^Z/'; }
+noneLeft() { [ -z "$(leftover)" ]; }
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+waitAnswer() {
+  need $boxwait "$name to be answered" answeredOrEnded $1
+  answered $1 || fail "$name to be answered (the program ended first)"
+}
+# The box's button (the middle of its row, above the lower margin) in okx, oky.
+okOf() { eval "$(xdotool getwindowgeometry --shell $1)"; okx=$((X + WIDTH / 2)); oky=$((Y + HEIGHT - 15)); }
+# Return, down as box $1 (number $2) showed, held past the repeat delay and let go; the box's
+# button answers the pointer once the box has taken the release, unless the box went.
+letGo() {
+  okOf $1; held=$2
+  "$probe" $1 >"$work/probe"
+  sleep 1.5
+  xdotool keyup Return
+  lit() { pointed $okx $oky $((okx - 25)) $oky cdca35; }
+  litOrAnswered() { lit || answered $held; }
+  need $boxwait "$name to answer the pointer after Return was let go" litOrAnswered
+  cp "$work/out.txt" "$work/held"
+  xdotool key Return
+  waitAnswer $held
+}
+if [ $kind = keyed ]; then
+  need $boxwait 'the program window' named 'Velm program window'
+  need $boxwait 'the program window to have the focus' focused $found
+  case $how in
+    held-from-window) xdotool keydown Return;;
+    button-held) xdotool mousemove --window $found 20 20 mousedown 1;;
+  esac
+fi
+i=1
+while [ $i -le $shown ]; do
+  if [ $kind = busy ]; then name="Velm box $i of $boxes"; else name='Velm box under test'; fi
+  need $boxwait "$name to show" upOrEnded "$name"
+  named "$name" || fail "$name to show (the program ended first)"
+  box=$found
+  last=; if [ $i -eq $boxes ]; then last=1; fi
+  case $how in held-*|button-held|focus-back) need $boxwait "$name to take the focus" focused $box;; esac
+  if [ $i -eq 1 ] && [ $how = held-Return ]; then
+    xdotool keydown Return; sleep 2; cp "$work/out.txt" "$work/held"; xdotool keyup Return
+    waitAnswer 1
+  elif [ $i -eq 1 ] && [ $how = held-into-next ]; then
+    xdotool keydown Return
+    okOf $box; xdotool mousemove $okx $oky click 1
+    waitAnswer 1
+  elif [ $i -eq 2 ] && [ $how = held-into-next ] || [ $how = held-from-window ]; then
+    letGo $box $i
+  elif [ $how = button-held ]; then
+    xdotool mouseup 1 key Return
+    waitAnswer $i
+  elif [ -n "$last" ] && [ $how = click-under ]; then
+    named 'Velm program window'
+    xdotool mousemove --window $found 20 20 click 1 windowfocus --sync $found key a
+    xdotool key --window $box Return 2>/dev/null
+    waitAnswer $i
+  elif [ -n "$last" ] && [ $how = focus-back ]; then
+    named 'Velm program window' && echo $found >"$work/owner"
+    xdotool key Return
+    waitAnswer $i
+    xdotool getwindowfocus >"$work/focus" 2>/dev/null
+    xdotool mousemove 1000 700 key a
+  elif [ -n "$last" ] && { [ $how = probe ] || [ $how = probe-click ]; }; then
+    if named 'Velm program window'; then echo $found >"$work/owner"; "$probe" $found >"$work/ownerprobe"; fi
+    "$probe" $box >"$work/probe"; cp "$work/fb/Xvfb_screen0" "$work/shot.xwd"
+    if [ $how = probe ]; then xdotool key Return 2>/dev/null; else okOf $box; xdotool mousemove $okx $oky click 1; fi
+    waitAnswer $i
+  elif [ -z "$last" ] || [ $how = answer ] || [ $how = held-Return ] || [ -n "$ignored" ]; then
+    if [ -n "$last" ] && [ -n "$ignored" ]; then kill -$ignored $game; fi
+    xdotool key --window $box Return 2>/dev/null
+    waitAnswer $i
+  fi
+  i=$((i + 1))
+done
+case $kind in
+  input|keyed) if ! ended && named 'Velm program window'; then xdotool mousemove --window $found 400 400 click 1; fi;;
+esac
+case $how in
+  answer|ignored-*|before-*|no-font|probe|probe-click|click-under|focus-back|held-*|button-held) ;;
+  display) kill -KILL $xvfb;;
+  quiet-display)
+    for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done
+    kill -KILL $xvfb;;
+  connection) xdotool windowkill $box;;
+  own-connection) need 10 'the program window' named 'Velm program window'; xdotool windowkill $found;;
+  *) kill -$how $game;;
+esac
+need $endwait 'the program to end' ended
+wait $game; echo $? >"$work/code"; game=
+waitfor $endwait 'the processes of the program to end' noneLeft
+leftover >"$work/left"
+for p in $(ps -o pid= -s $session); do kill -CONT $p; kill -KILL $p; done 2>/dev/null
+finish 0
+)sh";
+
 std::string RunScript() {
-    return std::string("work=$1; program=$2; kind=$3; how=$4; boxes=$5; probe=$6; ") + velmtest::XvfbShellFunctions() +
-           "startx 1024x768; "
-           "if ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then finish 4; fi; "
-           // setsid makes the program the leader of a session of its own, its boxes' helpers in it; its
-           // end signals are at their defaults (a shell's background command ignores SIGINT).
-           // In the sanitizer build each free of the busy program's threads goes through the
-           // allocator's shared quarantine at once, taking its locks (other builds ignore this).
-           // The program's window, made as the game makes it, loads the GL driver: what the driver
-           // keeps at the exit is no leak of ours (as for every test entry with windows).
-           "if [ $kind != early ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; fi; "
-           "if [ $kind = busy ]; then export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-           "thread_local_quarantine_size_kb=1\"; fi; "
-           "shown=$boxes; raised=; ignored=; "
-           "case $how in before-*) shown=0; raised=${how#before-};; ignored-*) ignored=${how#ignored-};; esac; "
-           "setsid env --default-signal=INT,TERM,HUP ${ignored:+--ignore-signal=$ignored} -u SDL_VIDEODRIVER -u "
-           "VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
-           "\"$program\" $kind \"$work/marker\" \"$work/saved\" $boxes $raised >\"$work/out.txt\" 2>\"$work/err.txt\" "
-           "& "
-           "game=$!; session=$game; "
-           "ended() { case \"$(ps -o stat= -p $session)\" in ''|Z*) return 0;; esac; return 1; }; "
-           "found=; named() { for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
-           "  [ \"$(xdotool getwindowname $w 2>/dev/null)\" = \"$1\" ] && found=$w && return 0; done; return 1; }; "
-           "upOrEnded() { named \"$1\" || ended; }; "
-           "answered() { grep -q \"^answered $1 \" \"$work/out.txt\" 2>/dev/null; }; "
-           "answeredOrEnded() { answered $1 || ended; }; "
-           "fail() { echo \"$1\" >>\"$work/waited\"; xstate >>\"$work/waited\"; finish 3; }; "
-           "leftover() { ps -o pid=,stat=,args= -s $session 2>/dev/null | awk '$2 !~ /^Z/'; }; "
-           "noneLeft() { [ -z \"$(leftover)\" ]; }; "
-           "i=1; while [ $i -le $shown ]; do "
-           "  if [ $kind = busy ]; then name=\"Velm box $i of $boxes\"; else name='Velm box under test'; fi; "
-           "  need " +
-           std::to_string(kBoxSeconds) +
-           " \"$name to show\" upOrEnded \"$name\"; "
-           "  named \"$name\" || fail \"$name to show (the program ended first)\"; "
-           "  box=$found; "
-           "  if [ $i -eq 1 ] && [ $how = held-Return ]; then "
-           "    focused() { [ \"$(xdotool getwindowfocus 2>/dev/null)\" = $box ]; }; "
-           "    need " +
-           std::to_string(kBoxSeconds) +
-           " \"$name to take the focus\" focused; "
-           "    xdotool keydown Return; sleep 2; cp \"$work/out.txt\" \"$work/held\"; xdotool keyup Return; "
-           "    need " +
-           std::to_string(kBoxSeconds) +
-           " \"$name to be answered once Return is let go\" answeredOrEnded 1; "
-           "    answered 1 || fail \"$name to be answered (the program ended first)\"; "
-           "    i=2; continue; "
-           "  fi; "
-           "  if [ $i -eq $boxes ] && [ -n \"$ignored\" ]; then kill -$ignored $game; fi; "
-           "  if [ $i -eq $boxes ] && [ $how = click-under ]; then "
-           "    named 'Velm program window'; owner=$found; "
-           "    xdotool mousemove --window $owner 20 20 click 1; "
-           "    xdotool key --window $box Return 2>/dev/null; "
-           "    need " +
-           std::to_string(kBoxSeconds) +
-           " \"$name to be answered\" answeredOrEnded $i; "
-           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
-           "    xdotool mousemove --window $owner 400 400 click 1; "
-           "  fi; "
-           "  if [ $i -eq $boxes ] && [ $how = probe ]; then "
-           "    named 'Velm program window' && echo $found >\"$work/owner\"; "
-           "    \"$probe\" $box >\"$work/probe\"; cp \"$work/fb/Xvfb_screen0\" \"$work/shot.xwd\"; "
-           "    xdotool key Return 2>/dev/null; "
-           "    need " +
-           std::to_string(kBoxSeconds) +
-           " \"$name to be answered with the Return key\" answeredOrEnded $i; "
-           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
-           "  fi; "
-           "  if [ $i -lt $boxes ] || [ $how = answer ] || [ $how = held-Return ] || [ -n \"$ignored\" ]; then "
-           "    xdotool key --window $box Return 2>/dev/null; "
-           "    need " +
-           std::to_string(kBoxSeconds) +
-           " \"$name to be answered\" answeredOrEnded $i; "
-           "    answered $i || fail \"$name to be answered (the program ended first)\"; "
-           "  fi; "
-           "  i=$((i + 1)); "
-           "done; "
-           "case $how in "
-           "  answer|ignored-*|before-*|probe|click-under|held-Return) ;; "
-           "  display) kill -KILL $xvfb;; "
-           "  quiet-display) for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done; "
-           "    kill -KILL $xvfb;; "
-           "  connection) xdotool windowkill $box;; "
-           "  own-connection) need 10 'the program window' named 'Velm program window'; xdotool windowkill $found;; "
-           "  *) kill -$how $game;; "
-           "esac; "
-           "need " +
-           std::to_string(kEndSeconds) +
-           " 'the program to end' ended; "
-           "wait $game; echo $? >\"$work/code\"; game=; "
-           "waitfor " +
-           std::to_string(kEndSeconds) +
-           " 'the processes of the program to end' noneLeft; "
-           "leftover >\"$work/left\"; "
-           "for p in $(ps -o pid= -s $session); do kill -CONT $p; kill -KILL $p; done 2>/dev/null; "
-           "finish 0";
+    return "work=$1; program=$2; kind=$3; how=$4; boxes=$5; probe=$6; boxwait=" + std::to_string(kBoxSeconds) +
+           "; endwait=" + std::to_string(kEndSeconds) + ";" + velmtest::XvfbShellFunctions() + kRunScript;
 }
 
 struct BoxRun {
@@ -300,16 +353,21 @@ struct BoxRun {
     std::string errors;
     std::string marker;
     std::string saved;
-    // With "held-Return": what the program printed while Return was held.
+    // With "held-...": what the program printed while Return was held, or by the time the box
+    // took its release.
     std::string held;
-    // With "probe": the program window's id, what the X server said of the box, the screen.
+    // With "probe" and "focus-back": the program window's id. With "probe": what the X server
+    // said of the box and of the program's window, the screen. With "focus-back": the window
+    // that had the focus after the box.
     std::string owner;
     std::string probe;
+    std::string ownerProbe;
     std::optional<velmtest::Screen> shot;
+    std::string focus;
 };
 
-// Runs the program of that kind with `boxes` boxes and ends the last as `how` says; false,
-// with the reason in *skip, when the run cannot be made here.
+// Runs the program of that kind with `boxes` boxes and meets them as `how` says; false, with
+// the reason in *skip, when the run cannot be made here.
 bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, std::string* skip) {
     for (const char* tool : {"Xvfb", "xdotool", "xlsfonts"}) {
         if (!FindOnPath(tool)) {
@@ -339,6 +397,8 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
     run->held = ReadFile(work / "held");
     run->owner = ReadFile(work / "owner");
     run->probe = ReadFile(work / "probe");
+    run->ownerProbe = ReadFile(work / "ownerprobe");
+    run->focus = ReadFile(work / "focus");
     if (std::filesystem::exists(work / "shot.xwd")) {
         std::string error;
         run->shot = velmtest::ReadXwd(work / "shot.xwd", &error);
@@ -433,9 +493,11 @@ TEST(BoxProcessTest, ABoxEndedFromOutsideEndsTheProgramAfterItsSave) {
 
 // An end signal that comes just as the program asks for a box, before the box's watch takes
 // the end signals (its handler, SDL's, has turned it into a quit event that the loop would read
-// after the box): the box does not show, and the program ends as one ended from outside, after
-// its save. A hang-up reaches the program as SIGTERM, but the hang-up is what is told.
-TEST(BoxProcessTest, AnEndSignalThatCameAsTheBoxWasAskedForEndsTheProgramBeforeItShows) {
+// after the box), or a quit event waiting for the loop (the window was closed, or SDL's handler
+// took an end signal before the program's did): the box does not show, and the program ends as
+// one ended from outside, after its save. A hang-up reaches the program as SIGTERM, but the
+// hang-up is what is told.
+TEST(BoxProcessTest, AnEndThatCameAsTheBoxWasAskedForEndsTheProgramBeforeItShows) {
     struct Case {
         const char* how;
         const char* reason;
@@ -444,6 +506,8 @@ TEST(BoxProcessTest, AnEndSignalThatCameAsTheBoxWasAskedForEndsTheProgramBeforeI
             {"before-TERM", "SIGTERM came before a message box opened; the program ends after its last saves."},
             {"before-INT", "SIGINT came before a message box opened; the program ends after its last saves."},
             {"before-HUP", "SIGHUP came before a message box opened; the program ends after its last saves."},
+            {"before-QUIT",
+             "The program was told to end before a message box opened; the program ends after its last saves."},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.how);
@@ -490,6 +554,48 @@ TEST(BoxProcessTest, ASignalTheProgramIgnoresStaysIgnoredWhileABoxIsUp) {
     }
 }
 
+// What the probe said of a window.
+struct Probed {
+    unsigned long window = 0;
+    unsigned long owner = 0;
+    unsigned long focus = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int screenWidth = 0, screenHeight = 0;
+    // The server's repeat of a key held down: whether it repeats, after and every milliseconds.
+    int repeat = 0;
+    unsigned repeatDelay = 0, repeatInterval = 0;
+    bool Within(int w, int h) const { return x >= 0 && y >= 0 && x + width <= w && y + height <= h; }
+};
+
+std::optional<Probed> ReadProbe(const std::string& text) {
+    std::istringstream said(text);
+    std::string word;
+    Probed p;
+    said >> word >> p.window >> word >> p.owner >> word >> p.focus >> word >> p.x >> p.y >> p.width >> p.height >>
+            word >> p.screenWidth >> p.screenHeight >> word >> p.repeat >> p.repeatDelay >> p.repeatInterval;
+    if (!said) return std::nullopt;
+    return p;
+}
+
+// The bands of rows within the window's place on the screen that hold text pixels (light grey):
+// its lines of text and its buttons' labels.
+int TextBands(const velmtest::Screen& screen, const Probed& place) {
+    const int left = std::max(0, place.x);
+    const int right = std::min(screen.width, place.x + place.width);
+    const int top = std::max(0, place.y);
+    const int bottom = std::min(screen.height, place.y + place.height);
+    auto light = [](uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180; };
+    int bands = 0;
+    bool inBand = false;
+    for (int row = top; row < bottom; ++row) {
+        bool any = false;
+        for (int column = left; column < right && !any; ++column) any = light(screen.At(column, row));
+        if (any && !inBand) ++bands;
+        inBand = any;
+    }
+    return bands;
+}
+
 // A box belongs to the program's window, takes the keyboard's focus and fits the screen. No
 // window manager runs: the Return key that answers it goes where the focus is, and reaches the
 // box only because the box took it. On a 1024 x 768 screen its text, one line of about 170
@@ -504,58 +610,108 @@ TEST(BoxProcessTest, ABoxBelongsToTheProgramsWindowTakesTheFocusAndFitsTheScreen
     EXPECT_EQ(run.code, "0\n") << all;
     EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
 
-    std::istringstream said(run.probe);
-    std::string word;
-    unsigned long window = 0;
-    unsigned long owner = 0;
-    unsigned long focus = 0;
-    int x = 0, y = 0, width = 0, height = 0, screenWidth = 0, screenHeight = 0;
-    said >> word >> window >> word >> owner >> word >> focus >> word >> x >> y >> width >> height >> word >>
-            screenWidth >> screenHeight;
-    ASSERT_TRUE(said) << all;
-    EXPECT_EQ(std::to_string(owner) + "\n", run.owner) << "the box's WM_TRANSIENT_FOR is not the program's window";
-    EXPECT_EQ(focus, window) << "the box does not have the focus";
-    ASSERT_EQ(screenWidth, 1024);
-    ASSERT_EQ(screenHeight, 768);
-    EXPECT_GE(x, 0) << all;
-    EXPECT_GE(y, 0) << all;
-    EXPECT_LE(x + width, screenWidth) << all;
-    EXPECT_LE(y + height, screenHeight) << all;
+    const std::optional<Probed> box = ReadProbe(run.probe);
+    ASSERT_TRUE(box.has_value()) << all;
+    EXPECT_EQ(std::to_string(box->owner) + "\n", run.owner) << "the box's WM_TRANSIENT_FOR is not the program's window";
+    EXPECT_EQ(box->focus, box->window) << "the box does not have the focus";
+    ASSERT_EQ(box->screenWidth, 1024);
+    ASSERT_EQ(box->screenHeight, 768);
+    EXPECT_TRUE(box->Within(1024, 768)) << all;
 
     ASSERT_TRUE(run.shot.has_value());
     const velmtest::Screen& screen = *run.shot;
-    ASSERT_EQ(screen.width, screenWidth);
-    const int left = std::max(0, x);
-    const int right = std::min(screen.width, x + width);
-    const int top = std::max(0, y);
-    const int bottom = std::min(screen.height, y + height);
-    ASSERT_LT(left, right);
-    ASSERT_LT(top, bottom);
-    // The box's background where it stands, and bands of rows with text pixels (light grey):
-    // two lines of text at least, and the button's label.
-    EXPECT_EQ(screen.At(left + 2, top + 2), 0x383635u);
-    auto light = [](uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180; };
-    int bands = 0;
-    bool inBand = false;
-    for (int row = top; row < bottom; ++row) {
-        bool any = false;
-        for (int column = left; column < right && !any; ++column) any = light(screen.At(column, row));
-        if (any && !inBand) ++bands;
-        inBand = any;
-    }
-    EXPECT_GE(bands, 3) << "the text is not wrapped into lines";
+    ASSERT_EQ(screen.width, box->screenWidth);
+    ASSERT_GT(box->width, 4);
+    ASSERT_GT(box->height, 4);
+    // The box's background where it stands, two lines of text at least, and the button's label.
+    EXPECT_EQ(screen.At(std::max(0, box->x) + 2, std::max(0, box->y) + 2), 0x383635u);
+    EXPECT_GE(TextBands(screen, *box), 3) << "the text is not wrapped into lines";
 }
 
-// A click on the program's window while its box is up was the box's: the window never gives it
-// to the program, also when the box was shown on the thread that takes the window's messages
-// (which reads the click only after the box). A click after the box comes as usual.
-TEST(BoxProcessTest, AClickOnTheProgramsWindowUnderABoxIsDropped) {
+// A box stands centred across the program's window that owns it, a third of the way down,
+// where the window leaves it room on the screen (a box of one short line over a 640 x 480
+// window at 64, 48).
+TEST(BoxProcessTest, ABoxStandsCentredOverTheWindowThatOwnsIt) {
+    if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("input", "probe", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors + run.probe + run.ownerProbe;
+    EXPECT_EQ(run.code, "0\n") << all;
+    const std::optional<Probed> box = ReadProbe(run.probe);
+    const std::optional<Probed> owner = ReadProbe(run.ownerProbe);
+    ASSERT_TRUE(box.has_value() && owner.has_value()) << all;
+    EXPECT_EQ(box->owner, owner->window) << all;
+    ASSERT_EQ(owner->x, 64) << all;
+    ASSERT_EQ(owner->y, 48) << all;
+    ASSERT_LT(box->width, owner->width) << all;
+    EXPECT_NEAR(box->x + box->width / 2.0, owner->x + owner->width / 2.0, 1.0) << all;
+    EXPECT_NEAR(box->y, owner->y + (owner->height - box->height) / 3.0, 1.0) << all;
+}
+
+// A text longer than a box on the screen could show (what the game says of an unknown option
+// of 10,000 characters, before its window is made) shows its start, as many lines as fit, and the
+// box with its button stays on the 1024 x 768 screen, where a click answers it. The whole text
+// goes to stderr.
+TEST(BoxProcessTest, ABoxOfATextLongerThanTheScreenStaysOnItWithItsButton) {
+    if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("long", "probe-click", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors.substr(0, 500) + run.probe;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+    const std::optional<Probed> box = ReadProbe(run.probe);
+    ASSERT_TRUE(box.has_value()) << all;
+    EXPECT_TRUE(box->Within(1024, 768)) << all;
+    ASSERT_TRUE(run.shot.has_value());
+    // Lines of text down the box, and the button's label.
+    EXPECT_GE(TextBands(*run.shot, *box), 30) << all;
+    EXPECT_NE(run.errors.find("Invalid command line parameter: -" + std::string(10000 - 33, 'x') + "\n"),
+              std::string::npos)
+            << all;
+}
+
+// A click, a key and its text given to the program's window while its box is up were the
+// box's: the window never gives them to the program, also when the box was shown on the thread
+// that takes the window's messages (which reads them only after the box). A click after the box
+// comes as usual.
+TEST(BoxProcessTest, InputGivenToTheProgramsWindowUnderABoxIsDropped) {
     BoxRun run;
     std::string skip;
     if (!RunBox("input", "click-under", 1, &run, &skip)) GTEST_SKIP() << skip;
     const std::string all = run.output + run.errors;
     EXPECT_EQ(run.code, "0\n") << all;
     EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
+}
+
+// The left button pressed on the program's window, which asks for a box, and let go under the
+// box: its release reaches the program (as a key's does, AKeyDownAsABoxShowsDoesNotAnswerIt).
+TEST(BoxProcessTest, AButtonPressedBeforeABoxIsLetGoInTheProgram) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("keyed", "button-held", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "click 20 20\nanswered 1 " + std::to_string(plat::kIdOk) + "\nrelease 20 20\nclick 400 400\n")
+            << all;
+}
+
+// No window manager runs. Once the box is answered the keyboard's focus is where it was before
+// the box came, on the program's window (SDL gives it the focus as it shows where no window
+// manager does), so that the next key reaches the program wherever the pointer is. Left on the
+// root window, as the box's own "revert to parent" leaves it, the focus would give no key to the
+// program, and SDL would never tell the program that its window has the focus again.
+TEST(BoxProcessTest, TheFocusGoesBackWhereItWasWhenABoxIsAnswered) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("input", "focus-back", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    ASSERT_FALSE(run.owner.empty()) << all;
+    EXPECT_EQ(run.focus, run.owner) << "the focus after the box is not the program's window";
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nkey 65\nchar 97\nkeyup 65\nclick 400 400\n")
+            << all;
 }
 
 // Return held down on a box answers it once let go, and that box only: the key's repeats
@@ -570,6 +726,58 @@ TEST(BoxProcessTest, AKeyHeldDownAnswersOneBoxOnceLetGo) {
     EXPECT_EQ(run.code, "0\n") << all;
     const std::string ok = std::to_string(plat::kIdOk);
     EXPECT_EQ(run.output, "answered 1 " + ok + "\nanswered 2 " + ok + "\n") << all;
+}
+
+// A key that is down as a box shows, held past the server's repeat delay and let go there, does
+// not answer that box, whether it went down in the box before (answered with a click meanwhile)
+// or in the program's window (whose press asked for the box): its repeats come to the box as
+// presses, but none was made in it. A fresh press and release answers the box. The key that
+// went down in the program's window is let go there as the box shows.
+TEST(BoxProcessTest, AKeyDownAsABoxShowsDoesNotAnswerIt) {
+    const std::string ok = std::to_string(plat::kIdOk);
+    struct Case {
+        const char* how;
+        const char* kind;
+        int boxes;
+        std::string held;  // what the program said once the box took the key's release
+        std::string output;
+    };
+    const Case kCases[] = {
+            {"held-into-next", "window", 2, "answered 1 " + ok + "\n",
+             "answered 1 " + ok + "\nanswered 2 " + ok + "\n"},
+            {"held-from-window", "keyed", 1, "key 13\n",
+             "key 13\nanswered 1 " + ok + "\nchar 13\nkeyup 13\nclick 400 400\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.how);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox(c.kind, c.how, c.boxes, &run, &skip)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors + run.probe;
+        // As a desktop's X server does by default.
+        const std::optional<Probed> box = ReadProbe(run.probe);
+        ASSERT_TRUE(box.has_value()) << all;
+        ASSERT_EQ(box->repeat, 1) << "the X server repeats no key held down";
+        ASSERT_LT(box->repeatDelay, 1500u) << "the key is not held past the repeat delay";
+        EXPECT_EQ(run.held, c.held) << all;
+        EXPECT_EQ(run.code, "0\n") << all;
+        EXPECT_EQ(run.output, c.output) << all;
+    }
+}
+
+// Without a font of the box's kind on the X server the box cannot be shown: the reason goes to
+// stderr with the box's text, and the box gives its default answer.
+TEST(BoxProcessTest, ABoxWithoutAFontSaysWhyWithItsText) {
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("window", "no-font", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+    EXPECT_NE(run.errors.find("The message box could not be shown: no font -*-*-medium-r-normal--*-120-*-*-*-*-*-*."
+                              "\n[message box] Velm box under test\nWaiting for an answer.\n[answered: OK]\n"),
+              std::string::npos)
+            << all;
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that

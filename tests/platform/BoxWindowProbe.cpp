@@ -3,9 +3,12 @@
 //
 // Usage: velm_box_window_probe <window id>
 // Prints, a line each: "window <id>", "owner <id>" (its WM_TRANSIENT_FOR, 0 without one), "focus <id>" (the
-// window that has the keyboard's focus), "place <x> <y> <width> <height>" (on the root) and
-// "screen <width> <height>". Exit code 1 when the display or the window cannot be read.
+// window that has the keyboard's focus), "place <x> <y> <width> <height>" (on the root),
+// "screen <width> <height>" and "repeat <on> <delay> <interval>" (whether the server repeats a
+// key held down, 1 or 0, after how many milliseconds and how often). Exit code 1 when the display
+// or the window cannot be read.
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -33,8 +36,15 @@ int main(int argc, char** argv) {
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     const int screen = DefaultScreen(display);
-    std::printf("window %lu\nowner %lu\nfocus %lu\nplace %d %d %d %d\nscreen %d %d\n", window, owner, focus, x, y,
-                attributes.width, attributes.height, DisplayWidth(display, screen), DisplayHeight(display, screen));
+    XKeyboardState keyboard;
+    XGetKeyboardControl(display, &keyboard);
+    unsigned delay = 0;
+    unsigned interval = 0;
+    XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
+    std::printf("window %lu\nowner %lu\nfocus %lu\nplace %d %d %d %d\nscreen %d %d\nrepeat %d %u %u\n", window, owner,
+                focus, x, y, attributes.width, attributes.height, DisplayWidth(display, screen),
+                DisplayHeight(display, screen), keyboard.global_auto_repeat == AutoRepeatModeOn ? 1 : 0, delay,
+                interval);
     XCloseDisplay(display);
     return 0;
 }

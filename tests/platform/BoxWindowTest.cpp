@@ -29,10 +29,40 @@ TEST(BoxWindowTest, TextLinesWrapToTheWidthAtSpacesElseAtCharacters) {
             {"a word longer than a line is cut at a character", "abcdefghij xy", 40, {"abcd", "efgh", "ij", "xy"}},
             {"never inside a character", "\xC3\xA9\xC3\xA9\xC3\xA9", 20, {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
             {"one character a line at least", "abc", 5, {"a", "b", "c"}},
+            {"spaces at a cut belong to neither line", "abcd  efgh", 40, {"abcd", "efgh"}},
+            {"nor do those before the last space that fits", "ab  cdefgh", 50, {"ab", "cdefg", "h"}},
+            {"a space at the end of a full line leaves no empty line", "abcd \nef", 40, {"abcd", "ef"}},
+            {"two spaces after a full stop", "One.  Two.  Three", 70, {"One.", "Two.", "Three"}},
+            {"spaces that open a line of the text stay", "  ab", 40, {"  ab"}},
+            {"a line of spaces only", "      ", 40, {""}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(plat::WrapBoxText(c.text, c.maxWidth, TenPerCharacter), c.lines);
+    }
+}
+
+TEST(BoxWindowTest, AtMostTheLinesAskedForAndWhetherTextWasLeftOut) {
+    struct Case {
+        const char* why;
+        std::string text;
+        size_t maxLines;
+        std::vector<std::string> lines;
+        bool more;
+    };
+    const Case kCases[] = {
+            {"the whole text in fewer lines", "ab cd", 3, {"ab", "cd"}, false},
+            {"just as many lines", "ab cd ef", 3, {"ab", "cd", "ef"}, false},
+            {"cut after a wrapped line", "ab cd ef gh", 3, {"ab", "cd", "ef"}, true},
+            {"cut after a line end of the text", "a\nb\nc\nd", 2, {"a", "b"}, true},
+            {"only spaces and line ends left", "ab cd  \n \n", 2, {"ab", "cd"}, false},
+            {"one line at least", "ab cd", 0, {"ab"}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        bool more = !c.more;
+        EXPECT_EQ(plat::WrapBoxText(c.text, 20, TenPerCharacter, c.maxLines, &more), c.lines);
+        EXPECT_EQ(more, c.more);
     }
 }
 

@@ -115,8 +115,9 @@ constexpr int kXvfbWaitRanOut = 3;
 // The shell functions a test's script starts with, after setting `work` to its folder. Every
 // wait is for an event (the server answering, a window mapped, a pixel of the screen, a
 // file); its bound only ends a hang, and what it waited for is written to "$work/waited".
-//   startx WxH          an X server with one W x H screen kept in "$work/fb/Xvfb_screen0";
-//                       DISPLAY is set once the server answers. Exits 5 when it ends by itself.
+//   startx WxH [ARG...] an X server with one W x H screen kept in "$work/fb/Xvfb_screen0", and
+//                       the further arguments; DISPLAY is set once the server answers. Exits 5
+//                       when it ends by itself.
 //   waitfor S WHAT CMD  runs CMD until it succeeds; false after S seconds, WHAT in "waited".
 //   need S WHAT CMD     waitfor, or the run ends with exit code 3 (the X server's and the
 //                       program's state and the end of the server's log go to "waited").
@@ -177,7 +178,8 @@ startx() {
     if [ -n "$fbdir" ]; then rmdir "$fbdir"; fbdir=; fi
     mkdir -p "$work/fb"
   fi
-  Xvfb -displayfd 3 -screen 0 "$1"x24 -fbdir "$work/fb" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  _size=$1; shift
+  Xvfb -displayfd 3 -screen 0 "$_size"x24 -fbdir "$work/fb" -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   need 90 "the X server to answer" xup
   if ! kill -0 $xvfb 2>/dev/null; then wait $xvfb; xvfb=; finish 5; fi

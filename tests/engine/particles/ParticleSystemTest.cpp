@@ -476,7 +476,8 @@ TEST_F(EffectTest, OutOfRangeExtentsAndAlphaAreClamped) {
 // Path points near the ends of the int range overflowed as a path was built (the corners of
 // the rectangle and the ellipse, the rectangle's perimeter) or walked (the polyline's
 // direction, the positions on the polyline and the spline): every number of a path is held
-// within +-kMaxCoordinate as it is read. Each effect travels its path, drawn every tick.
+// within +-kMaxCoordinate as it is read, and a speed beyond the float range walks no
+// distance. Each effect travels its path, drawn every tick.
 TEST_F(EffectTest, PathsOfAnyPointsAreHeldWithinReach) {
     constexpr float kReach = 2.0f * EmitterPath_t::kMaxCoordinate;
     struct Case {
@@ -484,6 +485,7 @@ TEST_F(EffectTest, PathsOfAnyPointsAreHeldWithinReach) {
         const char* type;
         const char* points;
         const char* held;  // the path's text form once read
+        const char* speed = "TRAJECTORY_SPEED=0,1;1,7";
     };
     const Case cases[] = {
             {"rectangle about the largest int", "Type=2", "Points=1,2147483647,2147483647,2147483647,2147483647",
@@ -499,6 +501,8 @@ TEST_F(EffectTest, PathsOfAnyPointsAreHeldWithinReach) {
             {"spline near the largest int", "Type=0", "Points=1;0;2147483647,0,2147483647,100,0,-2147483648,",
              "1.000000;0;32767,0,32767,100,0,-32767,"},
             {"spline of numbers beyond the int range", "Type=0", "Points=1;0;9999999999,1,2,3,", "1.000000;0;0,1,2,3,"},
+            {"rectangle walked at a speed beyond the float range", "Type=2", "Points=1,0,0,100,100",
+             "1.000000,0,0,100,100", "TRAJECTORY_SPEED=0,1e39;1,1e39"},
     };
     hooks.resources["spark"] = animtest::MakeImage(8, 8);
     std::unique_ptr<Velm::MemoryImage> screen(animtest::MakeImage(64, 48, 0xFF000000));
@@ -507,7 +511,7 @@ TEST_F(EffectTest, PathsOfAnyPointsAreHeldWithinReach) {
         SCOPED_TRACE(c.why);
         ParticleSystem_t effect;
         effect.LoadFile(Effect({"[Main]", "Time=1", "[Item1]", "Image=spark", "EMISSION_RANGE=0,1", "NUMBER=0,5",
-                                "LIFE=0,0.5", "LineIndex=0", "TRAJECTORY_SPEED=0,1;1,7", "[Line1]", c.type, c.points}));
+                                "LIFE=0,0.5", "LineIndex=0", c.speed, "[Line1]", c.type, c.points}));
         ASSERT_EQ(effect.paths.size(), 1u);
         std::string text;
         effect.paths[0]->Save(text);
