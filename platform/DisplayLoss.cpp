@@ -1,6 +1,7 @@
 #include "platform/DisplayLoss.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,10 @@ std::atomic<bool> gLost{false};
 
 std::atomic<bool> gWatching{false};
 pthread_t gLoopThread;
+// What answered before the watch: the X library's report, and SIGPIPE when the watch took it.
+XIOErrorHandler gPreviousHandler = nullptr;
+struct sigaction gPreviousBrokenPipe;
+bool gTookBrokenPipe = false;
 
 // The connections on which another thread's report lets that thread go on.
 constexpr size_t kMaxConnections = 8;
@@ -69,16 +74,50 @@ extern "C" int OnConnectionBroken(Display* display) {
 extern "C" void GoOnAfterBrokenConnection(Display* display, void*) { LetOthersUse(display); }
 #endif
 
+// SIGPIPE while the watch holds: the write that raised it fails with EPIPE. A handler rather than
+// SIG_IGN, so that a program started from here (exec) gets the default action back.
+extern "C" void OnBrokenPipe(int) {}
+
+void TakeBrokenPipe() {
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction quiet;
+    std::memset(&quiet, 0, sizeof quiet);
+    quiet.sa_handler = OnBrokenPipe;
+    quiet.sa_flags = SA_RESTART;
+    sigemptyset(&quiet.sa_mask);
+    gTookBrokenPipe = sigaction(SIGPIPE, &quiet, &gPreviousBrokenPipe) == 0;
+}
+
+bool VideoRunsOnOtherDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") != 0;
+}
+
 #endif
 
 }  // namespace
 
 void WatchDisplayLoss() {
 #ifdef VELM_HAVE_X11
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0 || gWatching.exchange(true)) return;
+    if (VideoRunsOnOtherDriver() || gWatching.exchange(true)) return;
     gLoopThread = pthread_self();
-    XSetIOErrorHandler(OnConnectionBroken);
+    TakeBrokenPipe();
+    // The X library keeps a handler set before its first connection.
+    gPreviousHandler = XSetIOErrorHandler(OnConnectionBroken);
+#endif
+}
+
+void KeepDisplayLossWatchOnX11() {
+#ifdef VELM_HAVE_X11
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((driver != nullptr && std::strcmp(driver, "x11") == 0) || !gWatching.load()) return;
+    XSetIOErrorHandler(gPreviousHandler);
+    if (gTookBrokenPipe) sigaction(SIGPIPE, &gPreviousBrokenPipe, nullptr);
+    gTookBrokenPipe = false;
+    gWatching.store(false);
 #endif
 }
 

@@ -17,9 +17,17 @@
 
 namespace plat {
 
-// Starts the watch for the X display SDL's video runs on (nothing for other video drivers);
-// the calling thread is the loop's. Once per process; called when the video starts.
+// Starts the watch for the X display SDL's video runs on (nothing once the video runs on another
+// driver); the calling thread is the loop's. Once per process. Called before the video starts, so
+// that the end of SDL's first connection to the display, while the video starts or the window is
+// made, is already an end from outside: KeepDisplayLossWatchOnX11() then ends the watch when the
+// video did not start on X11. Also, while it watches, SIGPIPE no longer ends the process at its
+// default action: a write on a broken connection fails and the X library reports the loss (a
+// SIGPIPE the process was started to ignore stays ignored; programs it starts get the default).
 void WatchDisplayLoss();
+// After SDL's video started, or failed to: the watch ends unless the video runs on X11, and the
+// X library answers as it did before the watch.
+void KeepDisplayLossWatchOnX11();
 
 // Also answers a report about this connection (a Display*) on a thread other than the loop's
 // without ending the process: the windows' connection and others the program opens itself.

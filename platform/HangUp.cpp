@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <SDL.h>
 #include <unistd.h>
 
 namespace plat {
@@ -60,6 +61,13 @@ bool IsFunction(const struct sigaction& action) {
 }
 
 }  // namespace
+
+void KeepEndSignalsFromStart() {
+    // Without SDL's handlers SIGTERM and SIGINT would not pass here: the video's start takes
+    // them then.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return;
+    AnswerHangUpAsTerminate();
+}
 
 void AnswerHangUpAsTerminate() {
     if (gInstalled.exchange(true)) return;

@@ -23,14 +23,17 @@ bool EnsureSdlVideo(std::string* error) {
         // Our 3D device is an EGL context; the window's presenter must use EGL too, since
         // GLX and EGL contexts on one thread of one X display fight over the drawable.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            failure = SDL_GetError();
+        // The display's end at any moment, from SDL's first connection to it on, ends the run
+        // after its last saves, not at once.
+        WatchDisplayLoss();
+        const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!ok) failure = SDL_GetError();
+        KeepDisplayLossWatchOnX11();
+        if (!ok) {
             if (error) *error = failure;
             return false;
         }
         started = true;
-        // The display's end at any moment ends the run after its last saves, not at once.
-        WatchDisplayLoss();
         // SDL answers SIGTERM and SIGINT from here on; a hang-up ends the run the same way.
         AnswerHangUpAsTerminate();
     }

@@ -18,6 +18,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/HangUp.h"
+
 namespace plat {
 namespace {
 
@@ -168,7 +170,8 @@ bool SingleInstance::KnockOnFirst(int maxWaitMs) {
                 }
                 continue;
             }
-            if (left.count() <= 0 || StateOfFirst(mFolder) != FirstState::Runs) break;
+            // An end signal that came ends the start: no answer is waited for.
+            if (left.count() <= 0 || EndSignalCame() != 0 || StateOfFirst(mFolder) != FirstState::Runs) break;
         }
     }
     close(fd);

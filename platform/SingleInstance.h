@@ -34,8 +34,8 @@ public:
     bool IsFirst() const { return mFirst; }
     // Second instance: tells the first one that someone tried to start and waits for its
     // answer while the first one's process runs and is not stopped, up to `maxWaitMs`. False
-    // when none came (the first is stopped, gone or still busy at the bound) or nobody holds
-    // the folder.
+    // when none came (the first is stopped, gone or still busy at the bound, or an end signal
+    // came meanwhile: HangUp.h) or nobody holds the folder.
     bool KnockOnFirst(int maxWaitMs);
     // First instance: answers every knock that arrived since the last call; true when at
     // least one of them still waited for its answer (never blocks).

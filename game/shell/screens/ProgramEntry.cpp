@@ -7,6 +7,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/HangUp.h"
 #include "resources/base/Paths.h"
 
 namespace Velm {
@@ -46,6 +47,8 @@ int RunGameApp(GameApp& app, const std::string& commandLine) {
 }
 
 int RunGame(int argc, const char* const* argv) {
+    // An end signal from here on ends the run as one that comes later, before the video too.
+    plat::KeepEndSignalsFromStart();
     // Logger windows are ready from the start, as the engine's loggers expect; the game's own
     // loggers write to no window, so none opens.
     InstallProcessLogWindows();

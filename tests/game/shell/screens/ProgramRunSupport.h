@@ -5,6 +5,7 @@
 // the simple road's fixtures, who has played (the run's saves write the files again).
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/platform/XvfbScreen.h"
@@ -16,6 +17,11 @@ inline const std::string kContent = VELM_CONTENT_DIR;
 // The data folder below a run's data home, and the player's files the run's saves write there.
 constexpr const char* kDataFolder = "data/Ossmire/Tilvoria";
 constexpr const char* kPlayerFiles[] = {"users.dat", "Road.dat", "scoretable.dat"};
+
+// The settings below a run's config home, and their line once no run is marked in progress (the
+// run's last saves wrote them).
+constexpr const char* kSettingsFile = "velm/registry.txt";
+constexpr const char* kNoRunInProgress = "\"InProgress\"=dword:00000000";
 
 // Why a run cannot be tried on this machine (Xvfb or xdotool not installed, no content), or
 // empty.
@@ -33,6 +39,15 @@ inline std::filesystem::path PutPlayer(const std::filesystem::path& work) {
     const std::string fixtures = std::string(VELM_RUN_FIXTURES) + "/simple";
     for (const char* name : kPlayerFiles) std::filesystem::copy_file(fixtures + "/" + name, data / name);
     return data;
+}
+
+// The time of the last write of each of the player's files below `data`, by name: a run that
+// ends before it has read them leaves them as they are.
+inline std::map<std::string, long long> PlayerFileTimes(const std::filesystem::path& data) {
+    std::map<std::string, long long> times;
+    for (const char* name : kPlayerFiles)
+        times[name] = static_cast<long long>(std::filesystem::last_write_time(data / name).time_since_epoch().count());
+    return times;
 }
 
 }  // namespace programrun
