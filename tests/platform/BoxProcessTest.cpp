@@ -235,13 +235,6 @@ setsid env --default-signal=INT,TERM,HUP ${ignored:+--ignore-signal=$ignored} -u
   "$program" $kind "$work/marker" "$work/saved" $boxes $raised >"$work/out.txt" 2>"$work/err.txt" &
 game=$!; session=$game
 ended() { case "$(ps -o stat= -p $session)" in ''|Z*) return 0;; esac; return 1; }
-found=
-named() {
-  for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do
-    [ "$(xdotool getwindowname $w 2>/dev/null)" = "$1" ] && found=$w && return 0
-  done
-  return 1
-}
 upOrEnded() { named "$1" || ended; }
 answered() { grep -q "^answered $1 " "$work/out.txt" 2>/dev/null; }
 answeredOrEnded() { answered $1 || ended; }

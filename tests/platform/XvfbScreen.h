@@ -122,6 +122,7 @@ constexpr int kXvfbWaitRanOut = 3;
 //   need S WHAT CMD     waitfor, or the run ends with exit code 3 (the X server's and the
 //                       program's state and the end of the server's log go to "waited").
 //   mapped              true once the program ($game) has a visible window; its id in $id.
+//   named NAME          true once a visible window is named NAME; its id in $found.
 //   pixel X Y           the screen's pixel at X, Y as rrggbb.
 //   shows X Y RRGGBB    the pixel at X, Y is within 8 of that colour in each channel.
 //   pointed X Y PX PY C the pointer put on X, Y (a pixel lower every other time, so that each
@@ -186,6 +187,13 @@ startx() {
   export DISPLAY=:$(cat "$work/display")
 }
 mapped() { id=$(xdotool search --onlyvisible --pid $game 2>/dev/null | head -n 1); [ -n "$id" ]; }
+found=
+named() {
+  for _w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do
+    [ "$(xdotool getwindowname $_w 2>/dev/null)" = "$1" ] && found=$_w && return 0
+  done
+  return 1
+}
 pixel() {
   _f="$work/fb/Xvfb_screen0"
   _h=$(od -An -tu4 --endian=big -N4 "$_f"); _l=$(od -An -tu4 --endian=big -j48 -N4 "$_f")

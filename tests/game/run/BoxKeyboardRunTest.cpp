@@ -60,18 +60,12 @@ if [ $where = level ]; then
 fi
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 need 30 "the program's window to have the focus" focused $id
-box=
-results() {
-  for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do
-    [ "$(xdotool getwindowname $w 2>/dev/null)" = 'Perf Results' ] && box=$w && return 0
-  done
-  return 1
-}
+results() { named 'Perf Results'; }
 noResults() { ! results; }
 # The pointer stays over the window.
 xdotool key ctrl+alt+d; xdotool key F2; xdotool key F2
 need 60 "the profiler's box to show" results
-need 30 "the profiler's box to take the focus" focused $box
+need 30 "the profiler's box to take the focus" focused $found
 xdotool key Return
 need 60 "the profiler's box to be answered with the Return key" noResults
 waitfor 10 "the focus to come back to the program's window" focused $id

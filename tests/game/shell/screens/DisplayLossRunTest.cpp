@@ -53,8 +53,7 @@ std::string RunScript() {
            // setsid makes the program the leader of a session of its own, its box's helper in it.
            "session=$game; "
            "loaded() { grep -q 'Resource Loading Time' \"$work/data/Ossmire/Tilvoria/tiles.log\" 2>/dev/null; }; "
-           "box() { for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
-           "  [ \"$(xdotool getwindowname $w 2>/dev/null)\" = 'FATAL ERROR' ] && return 0; done; return 1; }; "
+           "box() { named 'FATAL ERROR'; }; "
            "need 240 \"the program to show that it is $until\" $until; "
            "if [ $how = window ]; then need 60 'the game window to be mapped' mapped; fi; "
            "touch \"$work/before\"; "
