@@ -32,12 +32,11 @@ using velmtest::ReadFile;
 // Exit codes as XvfbShellFunctions() gives them; what a wait waited for in vain is in "waited".
 std::string RunScript() {
     return std::string("work=$1; tiles=$2; content=$3; standin=$4; how=$5; bytes=$6; ") +
-           velmtest::XvfbShellFunctions() +
+           velmtest::XvfbShellFunctions() + programrun::StandInShellFunctions() +
            "startx 1280x1024; "
-           "\"$standin\" \"$work\" \"${DISPLAY#:}\" $how $bytes & stand=$!; "
-           "trap 'kill $stand 2>/dev/null' EXIT; "
-           "need 60 'the stand-in display to listen' test -s \"$work/standin.display\"; "
-           "env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY DISPLAY=:$(cat \"$work/standin.display\") "
+           "stand=; trap '[ -z \"$stand\" ] || kill $stand 2>/dev/null' EXIT; "
+           "standin $how $bytes; "
+           "env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY DISPLAY=$kept "
            "XDG_CONFIG_HOME=\"$work/config\" XDG_DATA_HOME=\"$work/data\" "
            "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/out.txt\" 2>\"$work/err.txt\" & game=$!; "
            "ended() { ! kill -0 $game 2>/dev/null; }; "

@@ -41,12 +41,12 @@ using velmtest::ReadFile;
 // XvfbShellFunctions() gives them; what a wait waited for in vain is in "waited".
 std::string RunScript() {
     return std::string("work=$1; tiles=$2; content=$3; standin=$4; where=$5; sig=$6; ignored=$7; ") +
-           velmtest::XvfbShellFunctions() +
+           velmtest::XvfbShellFunctions() + programrun::StandInShellFunctions() +
            "startx 1280x1024; "
-           "first=; \"$standin\" \"$work\" \"${DISPLAY#:}\" held & stand=$!; "
-           "trap 'kill $stand 2>/dev/null; [ -z \"$first\" ] || kill -KILL -$first 2>/dev/null' EXIT; "
-           "need 60 'the stand-in display to listen' test -s \"$work/standin.display\"; "
-           "kept=:$(cat \"$work/standin.display\"); "
+           "first=; stand=; "
+           "trap '[ -z \"$stand\" ] || kill $stand 2>/dev/null; [ -z \"$first\" ] || kill -KILL -$first 2>/dev/null' "
+           "EXIT; "
+           "standin held; "
            "unset='-u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY'; "
            "ended() { ! kill -0 $game 2>/dev/null; }; ends=120; "
            "if [ $where = video ]; then "

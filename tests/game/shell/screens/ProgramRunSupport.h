@@ -50,4 +50,18 @@ inline std::map<std::string, long long> PlayerFileTimes(const std::filesystem::p
     return times;
 }
 
+// The shell function with which a run's script puts the stand-in X server (DisplayStandIn.cpp,
+// its program in $standin) in front of the script's own, after XvfbShellFunctions():
+//   standin HOW [BYTES]  starts it as its usage says; once it listens its display is in $kept
+//                        and its process in $stand.
+inline const char* StandInShellFunctions() {
+    return R"sh(
+standin() {
+  "$standin" "$work" "${DISPLAY#:}" "$@" & stand=$!
+  need 60 'the stand-in display to listen' test -s "$work/standin.display"
+  kept=:$(cat "$work/standin.display")
+}
+)sh";
+}
+
 }  // namespace programrun
