@@ -192,7 +192,8 @@ private:
                                     static_cast<unsigned>(mHeight), 0, mBorderPixel, mBackground);
         XSelectInput(mDisplay, mWindow,
                      ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                             PointerMotionMask | LeaveWindowMask | StructureNotifyMask);
+                             PointerMotionMask | LeaveWindowMask | StructureNotifyMask | FocusChangeMask |
+                             KeymapStateMask);
         mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
 
         XSizeHints* size = XAllocSizeHints();
@@ -300,25 +301,33 @@ private:
 
     BoxAnswer Wait() {
         int pressed = -1;
+        bool focusCame = false;
         for (;;) {
             XEvent event;
             XNextEvent(mDisplay, &event);
+            const bool afterFocusIn = focusCame;
+            focusCame = event.type == FocusIn;
             switch (event.type) {
-                case MapNotify: {
+                case MapNotify:
                     // Enter and Escape go to the box, whether a window manager gives it the
                     // focus or there is none.
                     XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
-                    XSync(mDisplay, False);
-                    // The keys down as the box showed (one that answered the box before, one
-                    // pressed in the program's window) are none of its own, nor their repeats.
-                    char keys[32];
-                    XQueryKeymap(mDisplay, keys);
-                    for (size_t code = 0; code < mHeldBefore.size(); ++code) {
-                        if ((keys[code / 8] >> (code % 8)) & 1) mHeldBefore.set(code);
-                    }
-                    mPressedHere &= ~mHeldBefore;
+                    XFlush(mDisplay);
                     break;
-                }
+                case KeymapNotify:
+                    // The keys down as the focus came (the server tells right after FocusIn,
+                    // before any key event that follows): those not pressed in the box (one
+                    // that answered the box before, one pressed in the program's window) are
+                    // none of its own, nor their repeats.
+                    if (!afterFocusIn) break;
+                    for (size_t code = 0; code < mHeldBefore.size(); ++code) {
+                        if ((static_cast<unsigned char>(event.xkeymap.key_vector[code / 8]) >> (code % 8)) & 1) {
+                            if (!mPressedHere.test(code)) mHeldBefore.set(code);
+                        } else {
+                            mHeldBefore.reset(code);
+                        }
+                    }
+                    break;
                 case Expose:
                     if (event.xexpose.count == 0) Draw();
                     break;
