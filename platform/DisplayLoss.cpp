@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <SDL.h>
 #include <pthread.h>
@@ -91,9 +92,11 @@ void TakeBrokenPipe() {
     gTookBrokenPipe = sigaction(SIGPIPE, &quiet, &gPreviousBrokenPipe) == 0;
 }
 
-bool VideoRunsOnOtherDriver() {
+// Whether SDL's video runs on `x11`: yes, no, or not known yet (nullopt: it has not started).
+std::optional<bool> VideoRunsOnX11() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "x11") != 0;
+    if (driver == nullptr) return std::nullopt;
+    return std::strcmp(driver, "x11") == 0;
 }
 
 #endif
@@ -102,7 +105,7 @@ bool VideoRunsOnOtherDriver() {
 
 void WatchDisplayLoss() {
 #ifdef VELM_HAVE_X11
-    if (VideoRunsOnOtherDriver() || gWatching.exchange(true)) return;
+    if (VideoRunsOnX11() == false || gWatching.exchange(true)) return;
     gLoopThread = pthread_self();
     TakeBrokenPipe();
     // The X library keeps a handler set before its first connection.
@@ -112,8 +115,7 @@ void WatchDisplayLoss() {
 
 void KeepDisplayLossWatchOnX11() {
 #ifdef VELM_HAVE_X11
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if ((driver != nullptr && std::strcmp(driver, "x11") == 0) || !gWatching.load()) return;
+    if (VideoRunsOnX11() == true || !gWatching.load()) return;
     XSetIOErrorHandler(gPreviousHandler);
     if (gTookBrokenPipe) sigaction(SIGPIPE, &gPreviousBrokenPipe, nullptr);
     gTookBrokenPipe = false;

@@ -17,10 +17,9 @@
 namespace plat {
 
 // The program's first instant, before it starts a thread (SDL's first start of a subsystem may
-// fork, to start D-Bus): SDL's event subsystem starts (its handlers for SIGTERM and SIGINT go where
-// those are still at their default action) and
-// AnswerHangUpAsTerminate() follows, so that the end signals are kept from here on, before the
-// video starts too. A box asked for after one came ends as one ended from outside; with no box,
+// fork, to start D-Bus): SDL's event subsystem starts (its handlers for SIGTERM and SIGINT go
+// where those are still at their default action) and AnswerHangUpAsTerminate() follows, so that
+// the end signals are kept from here on, before the video starts too. A box asked for after one came ends as one ended from outside; with no box,
 // SDL's quit event waits for the main window's first look at its events, and the run ends there
 // after its last saves.
 void KeepEndSignalsFromStart();
