@@ -2,6 +2,7 @@
 // working folder and the crash test.
 
 #include "app/VelmAppBase.h"
+#include "platform/TextEncoding.h"
 #include "resources/base/Paths.h"
 
 namespace Velm {
@@ -80,7 +81,8 @@ void VelmAppBase::HandleCmdLineParam(const std::string& name, const std::string&
     } else if (name == "-changedir") {
         mChangeDirTo = value;
     } else {
-        Popup(GetStringWithDefault("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
+        Popup(GetStringWithDefault("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") +
+              plat::SystemText(name));
         RestoreDisplayAndExit(1);
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
+#include "platform/TextEncoding.h"
 #include "resources/base/Paths.h"
 #include "resources/base/Random.h"
 #include "resources/base/StringUtils.h"
@@ -190,7 +191,7 @@ void VelmAppBase::DemoRecordDisplayMode() {
 bool VelmAppBase::ReadDemoFile(std::string* error) {
     std::vector<uint8_t> bytes;
     if (!plat::ReadFile(mDemoFileName, bytes)) {
-        *error = "Demo file not found: " + mDemoFileName;
+        *error = "Demo file not found: " + plat::SystemText(mDemoFileName);
         return false;
     }
     return ReadDemoData(bytes, error);

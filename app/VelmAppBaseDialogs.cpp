@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 #include "widgets/Dialog.h"
 #include "widgets/WidgetManager.h"
 
@@ -145,7 +146,7 @@ void VelmAppBase::Popup(const std::string& text) {
         const std::string line = caption + ": " + text + "\n";
         plat::DebugOutput(line);
         if (!plat::DebugOutputIsStderr()) {
-            std::fputs(line.c_str(), stderr);
+            std::fputs(plat::TextForDisplay(line).c_str(), stderr);
             std::fflush(stderr);
         }
         return;

@@ -7,6 +7,7 @@
 #include "app/VelmAppBase.h"
 #include "graphics/MemoryImage.h"
 #include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "widgets/WidgetManager.h"
 
@@ -36,7 +37,7 @@ void VelmAppBase::MakeWindow() {
     if (!mMainWindow) {
         // Nobody could see or play the game (no display, or an X server that is gone): it says
         // why and ends.
-        Popup("The game's window could not be opened: " + mMainWindowError);
+        Popup("The game's window could not be opened: " + plat::SystemText(mMainWindowError));
         RestoreDisplayAndExit(1);
     }
     WindowProc(mMainWindow.get(), plat::WM_CREATE, 0, 0);
@@ -91,7 +92,7 @@ void VelmAppBase::MakeWindow() {
     }
     if (result != RESULT_OK) {
         Popup(GetStringWithDefault("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-              DisplayResultName(result) + " " + mDDInterface->LastError());
+              DisplayResultName(result) + " " + plat::SystemText(mDDInterface->LastError()));
         RestoreDisplayAndExit(1);
     }
     FinishDisplaySetup();
@@ -155,7 +156,7 @@ void VelmAppBase::Set3DAcceleration(bool on, bool reinit) {
             return;
         }
         Popup(GetStringWithDefault("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-              DisplayResultName(result) + " " + mDDInterface->LastError());
+              DisplayResultName(result) + " " + plat::SystemText(mDDInterface->LastError()));
         RestoreDisplayAndExit(1);
     }
     ReInitImages();

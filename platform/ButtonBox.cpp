@@ -61,7 +61,7 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
     }
     if (count > 0 && CanShowButtonBox()) {
         std::vector<std::string> utf8Labels;
-        for (const std::string& label : labels) utf8Labels.push_back(Cp1252ToUtf8(label));
+        for (const std::string& label : labels) utf8Labels.push_back(TextForDisplay(label));
         std::vector<SDL_MessageBoxButtonData> buttons;
         for (int i = 0; i < count; ++i) {
             SDL_MessageBoxButtonData b = {};
@@ -71,8 +71,8 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
             if (i == escapeIndex) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
             buttons.push_back(b);
         }
-        const std::string utf8Text = Cp1252ToUtf8(WithoutCr(text));
-        const std::string utf8Caption = Cp1252ToUtf8(WithoutCr(caption));
+        const std::string utf8Text = TextForDisplay(WithoutCr(text));
+        const std::string utf8Caption = TextForDisplay(WithoutCr(caption));
         SDL_MessageBoxData data = {};
         data.flags = SDL_MESSAGEBOX_ERROR;
         data.title = utf8Caption.c_str();
@@ -82,9 +82,9 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
         int pressed = -1;
         if (ShowBoxInHelperProcess(data, &pressed) == 0) return pressed < 0 ? escapeIndex : pressed;
     }
-    std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", Cp1252ToUtf8(WithoutCr(caption)).c_str(),
-                 Cp1252ToUtf8(WithoutCr(text)).c_str(),
-                 count > 0 ? Cp1252ToUtf8(labels[static_cast<size_t>(defaultIndex)]).c_str() : "");
+    std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", TextForDisplay(WithoutCr(caption)).c_str(),
+                 TextForDisplay(WithoutCr(text)).c_str(),
+                 count > 0 ? TextForDisplay(labels[static_cast<size_t>(defaultIndex)]).c_str() : "");
     std::fflush(stderr);
     return defaultIndex;
 }

@@ -12,6 +12,8 @@ const uint16_t kHighControls[32] = {
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+constexpr uint32_t kReplacementCharacter = 0xFFFD;
+
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -34,6 +36,34 @@ int ByteFor(uint32_t cp) {
     return -1;
 }
 
+// The length (2 to 4) of the valid UTF-8 multi-byte sequence that starts at text[at], its
+// character in *cp; 0 when none starts there (an ASCII byte, a continuation byte, an invalid
+// lead, a truncated sequence, an overlong form, a surrogate or a value past U+10FFFF).
+size_t MultiByteSequenceAt(const std::string& text, size_t at, uint32_t* cp) {
+    const uint8_t lead = static_cast<uint8_t>(text[at]);
+    size_t length;
+    uint32_t value;
+    uint32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, value = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, value = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, value = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const uint8_t next = static_cast<uint8_t>(text[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *cp = value;
+    return length;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(const std::string& text) {
@@ -51,42 +81,66 @@ std::string Utf8ToCp1252(const std::string& text, char replacement) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        uint8_t lead = static_cast<uint8_t>(text[i]);
-        size_t length;
-        uint32_t cp;
-        uint32_t minimum;
+        const uint8_t lead = static_cast<uint8_t>(text[i]);
         if (lead < 0x80) {
             out += static_cast<char>(lead);
             ++i;
             continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, cp = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, cp = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, cp = lead & 0x07, minimum = 0x10000;
-        } else {
-            out += replacement;  // stray continuation byte or invalid lead
+        }
+        uint32_t cp = 0;
+        const size_t length = MultiByteSequenceAt(text, i, &cp);
+        if (length == 0) {
+            out += replacement;  // each byte of a malformed sequence on its own
             ++i;
             continue;
         }
-        bool ok = i + length <= text.size();
-        for (size_t k = 1; ok && k < length; ++k) {
-            uint8_t next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                ok = false;
-            } else {
-                cp = (cp << 6) | (next & 0x3F);
-            }
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are malformed too.
-        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        int byte = ByteFor(cp);
+        const int byte = ByteFor(cp);
         out += byte < 0 ? replacement : static_cast<char>(byte);
+        i += length;
+    }
+    return out;
+}
+
+std::string TextForDisplay(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        uint32_t cp = 0;
+        const size_t length = b < 0x80 ? 0 : MultiByteSequenceAt(text, i, &cp);
+        if (length > 0) {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
+        if (b >= 0x80 && b < 0xA0) {
+            cp = kHighControls[b - 0x80];
+            // The undefined bytes map to C1 controls, which show as nothing.
+            if (cp < 0xA0) cp = kReplacementCharacter;
+        } else {
+            cp = b;
+        }
+        AppendUtf8(out, cp);
+        ++i;
+    }
+    return out;
+}
+
+std::string SystemText(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const uint8_t b = static_cast<uint8_t>(bytes[i]);
+        uint32_t cp = 0;
+        const size_t length = b < 0x80 ? 1 : MultiByteSequenceAt(bytes, i, &cp);
+        if (length == 0) {
+            AppendUtf8(out, kReplacementCharacter);
+            ++i;
+            continue;
+        }
+        out.append(bytes, i, length);
         i += length;
     }
     return out;

@@ -203,7 +203,7 @@ std::unique_ptr<Window> Window::Create(const Params& params, std::string* error)
     }
     // On a real display the window shows frames through the process's GL context, which the
     // 3D device shares; where OpenGL is missing it falls back on SDL's renderer.
-    const std::string title = Cp1252ToUtf8(params.title);
+    const std::string title = TextForDisplay(params.title);
     SDL_Window* window = nullptr;
     if (!IsHeadlessVideo()) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -15,6 +15,7 @@
 #include "platform/FaultHandler.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/TextEncoding.h"
 #include "resources/base/Paths.h"
 #include "resources/base/StringUtils.h"
 
@@ -227,10 +228,10 @@ std::string CrashCatcher::StackWalk(const uintptr_t* frames, int count) {
         } else {
             text += FormatString("%016" PRIX64 " %04X:%08X %s", static_cast<uint64_t>(pc),
                                  known ? location.segment : 0u, known ? location.offset : 0u,
-                                 GetFileNamePart(location.modulePath).c_str());
+                                 plat::SystemText(GetFileNamePart(location.modulePath)).c_str());
         }
         const std::string& source = sources[static_cast<size_t>(i)];
-        if (!source.empty()) text += " at " + source;
+        if (!source.empty()) text += " at " + plat::SystemText(source);
         text += "\r\n";
     }
     return text;
@@ -267,7 +268,7 @@ std::string BuildReportInParts(const plat::FaultInfo& fault, std::string* title,
     uint32_t section = 0;
     uint32_t offset = 0;
     CrashCatcher::GetLogicalAddress(fault.programCounter, &module, &section, &offset);
-    report += "Module: " + module + "\r\n";
+    report += "Module: " + plat::SystemText(module) + "\r\n";
     report += FormatString("Logical Address: %04X:%08X\r\n", section, offset);
     report += "\r\n";
     if (title) *title = FormatString("Exception at %04X:%08X", section, offset);
@@ -469,7 +470,7 @@ void CrashCatcher::ShowErrorWindow(const std::string& title, const std::string& 
         const std::string program = ReportProgramPath();
         if (!program.empty() && plat::RunChildProcess(program, {}, EncodeCrashReportData(data)) == 0) return;
     }
-    std::fprintf(stderr, "%s\n%s\n", title.c_str(), report.c_str());
+    std::fprintf(stderr, "%s\n%s\n", plat::TextForDisplay(title).c_str(), plat::TextForDisplay(report).c_str());
     std::fflush(stderr);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 #include "resources/base/StringUtils.h"
 
 // The linker provides these for every section named like a C identifier. They are weak so
@@ -370,8 +371,9 @@ bool ApplyCall(void* context, int line, const char* args) {
     } else if (ModValParseDouble(args, &doubleValue)) {
         intValue = TruncateToInt(doubleValue);
     } else {
-        plat::ShowMessageBox(FormatString("ERROR in %s on line %d.  Parsing Error.", walk.path->c_str(), line),
-                             "MODVAL ERROR", plat::kMbIconError);
+        plat::ShowMessageBox(
+                FormatString("ERROR in %s on line %d.  Parsing Error.", plat::SystemText(*walk.path).c_str(), line),
+                "MODVAL ERROR", plat::kMbIconError);
         return false;
     }
 
@@ -414,17 +416,19 @@ bool ReparseModValues() {
             changed = true;
         }
         if (!parsedFiles.empty()) parsedFiles += "\r\n  ";
-        parsedFiles += path;
+        parsedFiles += plat::SystemText(path);
 
         std::vector<uint8_t> bytes;
         if (!plat::ReadFile(sourcePath, bytes)) {
-            plat::ShowMessageBox("ERROR: Unable to open " + path + " for reparsing.", "MODVAL ERROR!",
+            plat::ShowMessageBox("ERROR: Unable to open " + plat::SystemText(path) + " for reparsing.", "MODVAL ERROR!",
                                  plat::kMbIconError);
             return false;
         }
         FileReparse walk{&path, file.mEntries.begin(), file.mEntries.end()};
         std::string error;
-        if (!ModValScanSource(std::string(bytes.begin(), bytes.end()), path, &ApplyCall, &walk, &error)) {
+        // The source's path names it in the error, which is shown.
+        if (!ModValScanSource(std::string(bytes.begin(), bytes.end()), plat::SystemText(path), &ApplyCall, &walk,
+                              &error)) {
             if (!error.empty()) plat::ShowMessageBox(error, "MODVAL ERROR", plat::kMbIconError);
             return false;
         }

@@ -5,6 +5,7 @@
 #include "engine/storage/StgPath.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 
 #include <cctype>
 
@@ -29,9 +30,11 @@ Registry& GetRegistry() {
 }
 
 // Asks whether to try a refused deletion again: Retry and Cancel, Cancel being the default
-// so that a run without a user gives up instead of asking for ever.
+// so that a run without a user gives up instead of asking for ever. The item is a path, the
+// system's bytes.
 bool AskRetry(const std::string& item, const std::string& caption) {
-    return plat::ShowMessageBox(item, caption, plat::kMbRetryCancel | plat::kMbDefButton2) == plat::kIdRetry;
+    return plat::ShowMessageBox(plat::SystemText(item), caption, plat::kMbRetryCancel | plat::kMbDefButton2) ==
+           plat::kIdRetry;
 }
 
 std::string WithSlashes(std::string path) {

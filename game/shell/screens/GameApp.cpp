@@ -33,6 +33,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"
+#include "platform/TextEncoding.h"
 #include "raster/TriangleRasterizerTable.h"
 #include "resources/base/Paths.h"
 #include "widgets/WidgetFlags.h"
@@ -335,8 +336,10 @@ void GameApp::OnSaveResult(SaveReport_t::Kind kind, bool ok, const std::string& 
     const bool wasFailing = mSaveReport.LastFailed(kind);
     if (mSaveReport.Record(kind, ok, error)) {
         plat::DebugOutput("Could not save " + std::string(texts.logName) + ": " + error + "\r\n");
-        // The reason starts a line of its own, as a sentence.
-        std::string reason = error;
+        // The reason starts a line of its own, as a sentence. It is the system's text (a path, an
+        // error message), and the box draws code page 1252 with the game's own fonts: a letter the
+        // code page lacks, or a byte that is no UTF-8, shows as a '?'.
+        std::string reason = plat::Utf8ToCp1252(plat::SystemText(error), '?');
         if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
             reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
         mSaveNotices.push_back(TextTable_t::Instance()->Lookup(texts.noticeKey) + "\n" + reason);
@@ -377,11 +380,12 @@ bool GameApp::SaveAtExit() {
     for (int kind = 0; kind < SaveReport_t::kKindCount; ++kind) {
         const auto which = static_cast<SaveReport_t::Kind>(kind);
         if (!mSaveReport.LastFailed(which)) continue;
-        const std::string line = "The last save of " + std::string(kSaveKindTexts[kind].logName) +
-                                 " failed: " + mSaveReport.LastFailure(which);
-        plat::DebugOutput(line + "\r\n");
+        const std::string line = "The last save of " + std::string(kSaveKindTexts[kind].logName) + " failed: ";
+        const std::string& failure = mSaveReport.LastFailure(which);
+        plat::DebugOutput(line + failure + "\r\n");
         // Said on the terminal too, once: without a log the debug lines already go there.
-        if (!plat::DebugOutputIsStderr()) std::fprintf(stderr, "%s\n", line.c_str());
+        if (!plat::DebugOutputIsStderr())
+            std::fprintf(stderr, "%s\n", plat::TextForDisplay(line + plat::SystemText(failure)).c_str());
     }
     if (!mSaveReport.AnyLastFailed()) return true;
     plat::DebugOutput("The run ends with a failure code: what it could not save is lost.\r\n");

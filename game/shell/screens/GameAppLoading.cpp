@@ -10,6 +10,7 @@
 #include "game/shell/screens/GameApp.h"
 #include "game/shell/screens/ImagesManager.h"
 #include "game/shell/ui/BaseDialogWidget.h"
+#include "platform/TextEncoding.h"
 #include "resources/ResourceManager.h"
 #include "resources/base/StringUtils.h"
 
@@ -74,7 +75,8 @@ void GameApp::LoadingThreadProc() {
         mLoadingFailed = true;
         Shutdown();
     } catch (const std::exception& e) {
-        Popup(std::string("The game could not be loaded: ") + e.what());
+        // The library's words, which may name a file (a filesystem error): the system's text.
+        Popup(std::string("The game could not be loaded: ") + plat::SystemText(e.what()));
         mLoadingFailed = true;
         Shutdown();
     }
