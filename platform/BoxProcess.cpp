@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,8 @@ constexpr char kHelperName[] = "velm_message_box";
 constexpr int kHelperChannel = 3;
 
 std::mutex gBoxMutex;
+std::mutex gHooksMutex;
+BoxWindowHooks gHooks;
 std::atomic<unsigned long> gOwnerWindow{0};
 std::atomic<int> gOpenBoxes{0};
 std::atomic<uint64_t> gBoxesClosed{0};
@@ -159,11 +162,45 @@ bool IsServerOf(const XDisplayName& display, const sockaddr_storage& peer, sockl
     return false;
 }
 
-Probe ProbeWayland(const std::string& name) {
-    if (!name.empty() && name[0] == '/') return ProbeUnixSocket(name, false);
+// The path of a Wayland compositor's socket; empty when it cannot be told.
+std::string WaylandSocketPath(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] == '\0') return Probe::Unknown;
-    return ProbeUnixSocket(std::string(runtime) + "/" + name, false);
+    if (runtime == nullptr || runtime[0] == '\0') return std::string();
+    return std::string(runtime) + "/" + name;
+}
+
+Probe ProbeWayland(const std::string& name) {
+    const std::string path = WaylandSocketPath(name);
+    if (path.empty()) return Probe::Unknown;
+    return ProbeUnixSocket(path, false);
+}
+
+// The local sockets of this network namespace as the kernel lists them: a line each, "<slot>:
+// <refs> <protocol> <flags> <type> <state> <inode> [<name>]", numbers in hex but the inode, the
+// abstract names with "@" for their leading NUL.
+constexpr char kUnixSockets[] = "/proc/net/unix";
+// Of the flags: the socket listens for connections.
+constexpr unsigned long kListening = 1ul << 16;
+
+// The inodes of the sockets listening under any of `names`; nothing when the list cannot be read.
+std::optional<std::vector<unsigned long>> ListeningInodes(const std::vector<std::string>& names) {
+    std::ifstream list(kUnixSockets);
+    if (!list) return std::nullopt;
+    std::vector<unsigned long> found;
+    std::string line;
+    std::getline(list, line);  // the heading
+    while (std::getline(list, line)) {
+        unsigned long flags = 0;
+        unsigned long inode = 0;
+        int nameAt = 0;
+        if (std::sscanf(line.c_str(), "%*s %*x %*x %lx %*x %*x %lu %n", &flags, &inode, &nameAt) != 2 || nameAt <= 0)
+            continue;
+        if ((flags & kListening) == 0) continue;
+        const std::string name = line.substr(static_cast<size_t>(nameAt));
+        if (std::find(names.begin(), names.end(), name) != names.end()) found.push_back(inode);
+    }
+    return found;
 }
 
 // The write end of the pipe on which the end signals (their numbers) reach the box's watch
@@ -413,10 +450,12 @@ bool DisplayClosedOne(std::vector<DisplaySocket>* sockets, int timeoutMs) {
 }
 
 // Hands the request to the helper and waits for its answer, watching for an end from outside
-// meanwhile (`signals` took the end signals before the helper started). The helper's output
-// in *answer; how the box ended from outside, when it did.
-OutsideEnd WatchBox(Helper& helper, const std::string& request, bool watchDisplay, EndSignals& signals,
+// meanwhile (`signals` took the end signals before the helper started), and for the display to
+// go away when `server` (its server as the box opened) is given. The helper's output in *answer;
+// how the box ended from outside, when it did.
+OutsideEnd WatchBox(Helper& helper, const std::string& request, const DisplayServer* server, EndSignals& signals,
                     std::string* answer) {
+    const bool watchDisplay = server != nullptr;
     // The connections the loop uses (and others this process opened to its display).
     std::vector<DisplaySocket> own = FindDisplaySockets();
     OutsideEnd end;
@@ -441,7 +480,7 @@ OutsideEnd WatchBox(Helper& helper, const std::string& request, bool watchDispla
         }
         const auto now = std::chrono::steady_clock::now();
         if (watchDisplay && !end.Happened() && now >= nextCheck) {
-            if (DisplayIsGone()) end.displayGone = true;
+            if (DisplayIsGoneSince(*server)) end.displayGone = true;
             nextCheck = now + std::chrono::milliseconds(kDisplayCheckMs);
         }
         // This process's own connection broken, also before the box opened: the loop, which
@@ -524,6 +563,17 @@ private:
     int mCursorShown = SDL_ENABLE;
 };
 
+void CallOpeningHook() {
+    std::lock_guard<std::mutex> lock(gHooksMutex);
+    if (gHooks.opening) gHooks.opening();
+}
+
+void CallClosedHook(const BoxAnswer& answer) {
+    std::lock_guard<std::mutex> lock(gHooksMutex);
+    const bool answered = answer.kind == BoxAnswer::Kind::Answered;
+    if (gHooks.closed) gHooks.closed(answered, answered ? answer.time : 0);
+}
+
 // The program's handler for an end from outside, then the exit.
 [[noreturn]] void FinishEndFromOutside() {
     BoxEndedFromOutsideHandler handler;
@@ -601,6 +651,35 @@ void EndFromOutsideForLostDisplay() {
 
 void EndOpenBoxForLostDisplay() { WriteAll(gSignalPipe.load(), &kOwnDisplayLost, 1); }
 
+DisplayServer CurrentDisplayServer() {
+    DisplayServer server;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (display != nullptr && display[0] != '\0') {
+        const std::optional<XDisplayName> name = ParseX11Display(display);
+        if (!name || !name->local) return server;
+        server.names = {name->SocketPath(), "@" + name->SocketPath()};
+    } else if (wayland != nullptr && wayland[0] != '\0') {
+        const std::string path = WaylandSocketPath(wayland);
+        if (path.empty()) return server;
+        server.names = {path};
+    } else {
+        return server;
+    }
+    if (std::optional<std::vector<unsigned long>> inodes = ListeningInodes(server.names)) server.inodes = *inodes;
+    return server;
+}
+
+bool DisplayIsGoneSince(const DisplayServer& server) {
+    if (DisplayIsGone()) return true;
+    if (server.inodes.empty()) return false;
+    const std::optional<std::vector<unsigned long>> now = ListeningInodes(server.names);
+    if (!now) return false;
+    return std::none_of(server.inodes.begin(), server.inodes.end(), [&now](unsigned long inode) {
+        return std::find(now->begin(), now->end(), inode) != now->end();
+    });
+}
+
 bool DisplayIsGone() {
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr && display[0] != '\0') return ProbeX11(display) == Probe::Refused;
@@ -642,6 +721,11 @@ bool DisplayClosedSocket(const DisplaySocket& socket) {
 
 void SetBoxOwnerWindow(unsigned long xWindow) { gOwnerWindow.store(xWindow); }
 
+void SetBoxWindowHooks(BoxWindowHooks hooks) {
+    std::lock_guard<std::mutex> lock(gHooksMutex);
+    gHooks = std::move(hooks);
+}
+
 bool BoxIsOpen() { return gOpenBoxes.load() > 0; }
 
 uint64_t BoxesClosed() { return gBoxesClosed.load(); }
@@ -666,29 +750,37 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
     OutsideEnd end;
     {
         std::lock_guard<std::mutex> lock(gBoxMutex);
-        // Only a display that is there when the box opens can go away.
+        // Only a display that is there when the box opens can go away; a server that takes
+        // its place later is no longer the one the box opened on.
         const bool watchDisplay = !DisplayIsGone();
+        const DisplayServer server = CurrentDisplayServer();
         SdlStateAroundBox sdlState;
         SetOpenBox(&data);
         EndSignals signals;
         // An end that came before: no box, the run ends.
         signals.ReadBefore(&end);
         Helper helper;
+        bool started = false;
+        BoxAnswer answer;
+        if (!end.Happened()) {
+            CallOpeningHook();
+            started = helper.Start(program);
+        }
         if (end.Happened()) {
             // No box: the run ends below.
-        } else if (helper.Start(program)) {
+        } else if (started) {
             std::string output;
             gOpenBoxes.fetch_add(1);
-            end = WatchBox(helper, request, watchDisplay, signals, &output);
+            end = WatchBox(helper, request, watchDisplay ? &server : nullptr, signals, &output);
             gBoxesClosed.fetch_add(1);
             gOpenBoxes.fetch_sub(1);
-            const BoxAnswer answer = DecodeBoxAnswer(output);
+            answer = DecodeBoxAnswer(output);
             if (!end.Happened()) {
                 if (answer.kind == BoxAnswer::Kind::Answered) {
                     result = 0;
                     if (buttonId != nullptr) *buttonId = answer.buttonId;
                 } else if (answer.kind == BoxAnswer::Kind::Lost || DisplayConnectionLost() ||
-                           (watchDisplay && DisplayIsGone())) {
+                           (watchDisplay && DisplayIsGoneSince(server))) {
                     // The X library ended the box, or the box failed or its helper was killed
                     // with the display gone: no answer.
                     end.displayGone = true;
@@ -706,6 +798,7 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
         signals.Restore();
         // The program ends without the display's state put back.
         if (!end.Happened()) sdlState.Restore();
+        if (started && !end.Happened()) CallClosedHook(answer);
         // A box ended from outside stays the one the program ends under.
         if (!end.Happened()) SetOpenBox(nullptr);
     }

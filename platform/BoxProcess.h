@@ -12,9 +12,10 @@
 //
 // While the box is open the calling thread watches for its end from outside:
 // - the display going away: the box's connection to it breaks (the helper says so), the X
-//   server or Wayland compositor no longer takes connections, or this process's own connection
-//   to the display breaks (the X library reported it, DisplayLoss.h, or the server closed one
-//   of this process's sockets to it): the loop, which waits for the box, could not go on;
+//   server or Wayland compositor no longer takes connections or another took its place
+//   (DisplayIsGoneSince), or this process's own connection to the display breaks (the X
+//   library reported it, DisplayLoss.h, or the server closed one of this process's sockets to
+//   it): the loop, which waits for the box, could not go on;
 // - SIGTERM, SIGINT or SIGHUP, whatever handler the program had for it (SDL's turns it into a
 //   quit event that nobody reads while the box waits), unless the process ignores it: one the
 //   process was started to ignore (nohup) stays ignored.
@@ -29,6 +30,8 @@
 #include <SDL_messagebox.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/MessageBox.h"
@@ -47,6 +50,21 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId);
 // server).
 bool DisplayIsGone();
 
+// What tells the server of the display this process was started on from a later one that takes
+// the same display (another X server started once the first ended gets the number it freed):
+// the sockets it listens on, by their inodes, as this system lists its local sockets. None when
+// that cannot be told (a remote server, one that listens in another network namespace).
+struct DisplayServer {
+    std::vector<std::string> names;     // the names it listens under ("@" and the name: abstract)
+    std::vector<unsigned long> inodes;  // the sockets listening under them
+};
+// The server of the display now.
+DisplayServer CurrentDisplayServer();
+// Whether the display has gone away since `server` served it: it refuses connections or its
+// socket is gone (DisplayIsGone), or none of the sockets `server` listened on listens any more,
+// whatever answers now. Only DisplayIsGone() where the server could not be told.
+bool DisplayIsGoneSince(const DisplayServer& server);
+
 // A connection of this process to the X server that DISPLAY names: a socket whose peer is that
 // server's (a local socket, or TCP to it on the loopback address), as the X library opened it.
 struct DisplaySocket {
@@ -62,6 +80,19 @@ bool DisplayClosedSocket(const DisplaySocket& socket);
 // The program's window that its boxes belong to (its X window id; Window.h sets it while the
 // window exists), 0 for none. Any thread.
 void SetBoxOwnerWindow(unsigned long xWindow);
+
+// What the program's window does around each box (Window.h sets it while the window exists),
+// on the thread that shows the box while no other box opens or closes. `opening` comes before
+// the box's helper starts. `closed` comes once the helper ended and the program goes on (not
+// after an end from outside), before the box's call returns: whether the box was answered, and
+// the X server's time of the event that answered it (0 when not known: a helper that ended
+// without an answer, or one that does not tell). Empty hooks do nothing. Any thread; a call
+// waits for hooks that run on another thread.
+struct BoxWindowHooks {
+    std::function<void()> opening;
+    std::function<void(bool answered, unsigned long answerTime)> closed;
+};
+void SetBoxWindowHooks(BoxWindowHooks hooks);
 
 // Whether a box is open now, and how many boxes closed so far: input given to the program
 // while a box was up is dropped (Window.h). Any thread.

@@ -48,6 +48,17 @@ bool ToLong(const std::string& text, long* value) {
     return true;
 }
 
+// "<id>" or "<id> <time>": the button's id, and the X server's time of the answer (a 32-bit
+// count of milliseconds; 0 when the line has none).
+bool TakeAnswer(const std::string& words, long* id, unsigned long* time) {
+    const size_t space = words.find(' ');
+    long t = 0;
+    if (!ToLong(words.substr(0, space), id) || *id < INT_MIN || *id > INT_MAX) return false;
+    if (space != std::string::npos && (!ToLong(words.substr(space + 1), &t) || t < 0 || t > UINT32_MAX)) return false;
+    *time = static_cast<unsigned long>(t);
+    return true;
+}
+
 bool TakeInt(const std::string& bytes, size_t* at, long low, long high, long* value) {
     std::string field;
     return TakeField(bytes, at, &field) && ToLong(field, value) && *value >= low && *value <= high;
@@ -98,7 +109,11 @@ std::optional<BoxRequest> DecodeBoxRequest(const std::string& bytes) {
 
 std::string EncodeBoxAnswer(const BoxAnswer& answer) {
     switch (answer.kind) {
-        case BoxAnswer::Kind::Answered: return "answer " + std::to_string(answer.buttonId) + "\n";
+        case BoxAnswer::Kind::Answered: {
+            std::string line = "answer " + std::to_string(answer.buttonId);
+            if (answer.time != 0) line += " " + std::to_string(answer.time);
+            return line + "\n";
+        }
         case BoxAnswer::Kind::Failed: {
             std::string why = answer.why;
             for (char& c : why) {
@@ -121,12 +136,18 @@ BoxAnswer DecodeBoxAnswer(const std::string& bytes) {
         consumed += line.size() + 1;
         // A line without its end was cut short.
         if (consumed > bytes.size()) break;
-        if (line == "lost") return BoxAnswer{BoxAnswer::Kind::Lost, -1, std::string()};
+        if (line == "lost") {
+            BoxAnswer lost;
+            lost.kind = BoxAnswer::Kind::Lost;
+            return lost;
+        }
         if (result.kind != BoxAnswer::Kind::NoAnswer) continue;
         long id = 0;
-        if (line.rfind("answer ", 0) == 0 && ToLong(line.substr(7), &id) && id >= INT_MIN && id <= INT_MAX) {
+        unsigned long time = 0;
+        if (line.rfind("answer ", 0) == 0 && TakeAnswer(line.substr(7), &id, &time)) {
             result.kind = BoxAnswer::Kind::Answered;
             result.buttonId = static_cast<int>(id);
+            result.time = time;
         } else if (line.rfind("failed ", 0) == 0) {
             result.kind = BoxAnswer::Kind::Failed;
             result.why = line.substr(7);

@@ -11,7 +11,8 @@
 // decimal; texts UTF-8.
 //
 // The answer is one line:
-//   "answer <id>"    a button was pressed (its id), or -1 when the box was closed without one;
+//   "answer <id> [<time>]"  a button was pressed (its id), or -1 when the box was closed
+//                    without one; the X server's time of the event that answered, when known;
 //   "failed <why>"   the box could not be shown;
 //   "lost"           the X library ended the box: its connection to the display broke (also
 //                    when the X server ended that connection and goes on).
@@ -46,7 +47,10 @@ struct BoxAnswer {
     enum class Kind { NoAnswer, Answered, Failed, Lost };
     Kind kind = Kind::NoAnswer;
     int buttonId = -1;  // when Answered
-    std::string why;    // when Failed
+    // When Answered: the X server's time of the event that answered (the key or button let go,
+    // the window manager's close), 0 when it is not known.
+    unsigned long time = 0;
+    std::string why;  // when Failed
 };
 
 std::string EncodeBoxAnswer(const BoxAnswer& answer);

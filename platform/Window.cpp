@@ -1,11 +1,16 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#ifdef VELM_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 #include "platform/BoxProcess.h"
 #include "platform/Clock.h"
@@ -121,6 +126,46 @@ std::vector<std::string> SplitUtf8(const char* text) {
     }
     return out;
 }
+
+#ifdef VELM_HAVE_X11
+// How long the focus may stay with a box whose helper ended without an answer: until the X
+// server has closed the helper's connection, the box is there and keeps the focus.
+constexpr auto kDeadBoxFocusWait = std::chrono::seconds(2);
+
+// Whether an X server time is not after another. The server's times are milliseconds in 32
+// bits, which wrap around every 49.7 days.
+bool NotAfter(unsigned long time, unsigned long limit) {
+    return static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(limit)) <= 0;
+}
+
+// The presses given to the program's windows while a box was up: up to the time of the event
+// that answered it, or all of them when that time is not known.
+struct UnderBox {
+    bool all = true;
+    unsigned long until = 0;
+};
+
+Bool IsGivenUnderBox(Display*, XEvent* event, XPointer argument) {
+    const UnderBox& under = *reinterpret_cast<const UnderBox*>(argument);
+    unsigned long time = 0;
+    switch (event->type) {
+        case KeyPress: time = event->xkey.time; break;
+        case ButtonPress: time = event->xbutton.time; break;
+        default: return False;
+    }
+    return under.all || NotAfter(time, under.until) ? True : False;
+}
+
+// Whether the focus is where no program takes keys: what a box that ended without giving it
+// back leaves (it reverts to the box's parent, the root window).
+bool FocusWithNoProgram(Display* display, ::Window focus) {
+    if (focus == None || focus == PointerRoot) return true;
+    for (int screen = 0; screen < XScreenCount(display); ++screen) {
+        if (focus == XRootWindow(display, screen)) return true;
+    }
+    return false;
+}
+#endif
 
 }  // namespace
 
@@ -241,7 +286,11 @@ std::unique_ptr<Window> Window::Create(const Params& params, std::string* error)
     SDL_VERSION(&system.version);
     if (!result->mHeadless && SDL_GetWindowWMInfo(window, &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11) {
         result->mBoxOwner = static_cast<unsigned long>(system.info.x11.window);
+        result->mXDisplay = system.info.x11.display;
         SetBoxOwnerWindow(result->mBoxOwner);
+        Window* self = result.get();
+        SetBoxWindowHooks({[self] { self->BeforeBox(); },
+                           [self](bool answered, unsigned long time) { self->AfterBox(answered, time); }});
     }
     // Events from before this window (a previous window's leftovers) are not its own.
     SDL_PumpEvents();
@@ -250,7 +299,10 @@ std::unique_ptr<Window> Window::Create(const Params& params, std::string* error)
 }
 
 Window::~Window() {
-    if (mBoxOwner != 0) SetBoxOwnerWindow(0);
+    if (mBoxOwner != 0) {
+        SetBoxWindowHooks({});
+        SetBoxOwnerWindow(0);
+    }
     if (mGl != nullptr && MakeWindowGlCurrent(mWindow)) mGl->Release();
     mGl.reset();
     ForgetGlWindow(mWindow);
@@ -277,9 +329,67 @@ void Window::Queue(uint32_t message, uint32_t wParam, uint32_t lParam) {
 
 void Window::PostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) { Queue(message, wParam, lParam); }
 
+void Window::BeforeBox() {
+    mFocusedBeforeBox = false;
+#ifdef VELM_HAVE_X11
+    Display* display = static_cast<Display*>(mXDisplay);
+    // A broken connection answers nothing (DisplayLoss.h).
+    if (display == nullptr || DisplayConnectionLost()) return;
+    ::Window focus = None;
+    int revert = RevertToNone;
+    XGetInputFocus(display, &focus, &revert);
+    mFocusedBeforeBox = focus == mBoxOwner;
+    mRevertBeforeBox = revert;
+#endif
+}
+
+void Window::AfterBox(bool answered, unsigned long answerTime) {
+#ifdef VELM_HAVE_X11
+    Display* display = static_cast<Display*>(mXDisplay);
+    if (display == nullptr || DisplayConnectionLost()) return;
+    if (mFocusedBeforeBox) {
+        // A box that was answered gave the focus back before it said so; one whose helper was
+        // ended (killed, crashed) left it on the root window, where no key reaches a program.
+        // The window takes it again then, but not from a window the player gave it to.
+        const auto deadline = std::chrono::steady_clock::now() + kDeadBoxFocusWait;
+        for (;;) {
+            ::Window focus = None;
+            int revert = RevertToNone;
+            XGetInputFocus(display, &focus, &revert);
+            if (focus == mBoxOwner) break;
+            if (FocusWithNoProgram(display, focus)) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, mBoxOwner, &attributes) != 0 && attributes.map_state == IsViewable)
+                    XSetInputFocus(display, mBoxOwner, mRevertBeforeBox, CurrentTime);
+                XFlush(display);
+                break;
+            }
+            if (answered || std::chrono::steady_clock::now() >= deadline) break;
+            SDL_Delay(10);
+        }
+    }
+    // Only here, where the window's events are read, are they known to be unread: the presses
+    // given while the box was up go, those given after it stay for the next pump. Elsewhere the
+    // next pump drops what came meanwhile (GivenUnderBox).
+    if (std::this_thread::get_id() != mOwnerThread) return;
+    XSync(display, False);
+    UnderBox under;
+    under.all = !answered || answerTime == 0;
+    under.until = answerTime;
+    XEvent event;
+    while (XCheckIfEvent(display, &event, IsGivenUnderBox, reinterpret_cast<XPointer>(&under)) == True) {
+    }
+    mBoxesClosedSeen = BoxesClosed();
+#else
+    (void)answered;
+    (void)answerTime;
+#endif
+}
+
 void Window::PumpSystemEvents() {
-    // What came while a box was up (on another thread now, or on this one since the last pump,
-    // whose events are read only now) was given to the box, as under a box of this window's own.
+    // What came while a box was up (on another thread now, or on this one since the last pump
+    // when the box's end could not sort its events, AfterBox) was given to the box, as under a
+    // box of this window's own.
     const uint64_t closed = BoxesClosed();
     const bool underBox = BoxIsOpen() || closed != mBoxesClosedSeen;
     mBoxesClosedSeen = closed;

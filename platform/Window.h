@@ -21,10 +21,15 @@
 //   (WM_LBUTTONDBLCLK ...); the wheel gives one WM_MOUSEWHEEL per event, 120 per notch;
 // - focus, minimise, maximise, restore, move, close and expose become WM_ACTIVATEAPP,
 //   WM_SIZE, WM_MOVE, WM_CLOSE and WM_PAINT;
-// - while a message box is up (BoxProcess.h), and after one this thread waited for, keys, text,
-//   clicks and the wheel given meanwhile are dropped: they were the box's, as under a box of
-//   this window's own (the box belongs to this window while it exists). The release of a key
-//   or button pressed before the box still comes.
+// - keys, text, clicks and the wheel given while a message box was up (BoxProcess.h) are
+//   dropped: they were the box's, as under a box of this window's own (the box belongs to this
+//   window while it exists). The release of a key or button pressed before the box still comes.
+//   After a box that this thread waited for, on X, the presses up to the X server's time of the
+//   box's answer go (all of them up to the box's end when that time is not known) and those
+//   given after it stay, however long the program takes to read them; elsewhere, and after a
+//   box shown on another thread, the first read after the box drops all that came meanwhile.
+//   When the box ends without giving the keyboard back (its helper was killed), the window
+//   takes the focus again if it had it before the box and the box left it with no program.
 //
 // Full screen is the desktop's own mode: the window covers the desktop and whoever draws
 // into it letterboxes the picture. Mouse positions are always the window's own pixels; the
@@ -179,6 +184,9 @@ private:
     void TranslateEvent(const void* event);
     // Whether the event is input given while a box was up (SDL_Event), dropped.
     bool GivenUnderBox(const void* event) const;
+    // Around a box (BoxWindowHooks), on the thread that shows it.
+    void BeforeBox();
+    void AfterBox(bool answered, unsigned long answerTime);
     void Queue(uint32_t message, uint32_t wParam, uint32_t lParam);
     void UpdateClientOrigin();
     bool PresentNow(const uint32_t* pixels, int width, int height, int pitchBytes);
@@ -230,6 +238,11 @@ private:
     // had closed at the last pump.
     unsigned long mBoxOwner = 0;
     uint64_t mBoxesClosedSeen = 0;
+    // The X connection the window is shown on (Display), null when it is not on X.
+    void* mXDisplay = nullptr;
+    // Whether the window had the X keyboard focus as the box opened, and its revert mode then.
+    bool mFocusedBeforeBox = false;
+    int mRevertBeforeBox = 0;
     std::atomic<int> mOriginX{0};
     std::atomic<int> mOriginY{0};
     std::atomic<int> mPointerX{0};

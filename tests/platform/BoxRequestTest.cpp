@@ -57,6 +57,15 @@ TEST(BoxRequestTest, APartOrJunkIsNoRequest) {
     EXPECT_FALSE(plat::DecodeBoxRequest(whole + "1:0,").has_value());
 }
 
+plat::BoxAnswer Answer(plat::BoxAnswer::Kind kind, int buttonId, unsigned long time, const std::string& why) {
+    plat::BoxAnswer answer;
+    answer.kind = kind;
+    answer.buttonId = buttonId;
+    answer.time = time;
+    answer.why = why;
+    return answer;
+}
+
 TEST(BoxRequestTest, TheHelpersAnswerIsRead) {
     using Kind = plat::BoxAnswer::Kind;
     struct Case {
@@ -64,17 +73,29 @@ TEST(BoxRequestTest, TheHelpersAnswerIsRead) {
         std::string output;
         Kind kind;
         int buttonId;
+        unsigned long time;  // of the answer, when answered
     };
     const Case kCases[] = {
-            {"a button", plat::EncodeBoxAnswer({Kind::Answered, 7, ""}), Kind::Answered, 7},
-            {"closed without one", "answer -1\n", Kind::Answered, -1},
-            {"not shown", plat::EncodeBoxAnswer({Kind::Failed, -1, "no\nfont"}), Kind::Failed, -1},
-            {"the X library ended it", plat::kBoxLostLine, Kind::Lost, -1},
-            {"its report before the helper's last word", std::string(plat::kBoxLostLine) + "failed x\n", Kind::Lost,
-             -1},
-            {"killed: nothing said", "", Kind::NoAnswer, -1},
-            {"killed while it wrote", "answer 7", Kind::NoAnswer, -1},
-            {"junk", "answer seven\n", Kind::NoAnswer, -1},
+            {"a button", plat::EncodeBoxAnswer(Answer(Kind::Answered, 7, 0, "")), Kind::Answered, 7, 0},
+            {"a button at a time", plat::EncodeBoxAnswer(Answer(Kind::Answered, 7, 123456, "")), Kind::Answered, 7,
+             123456},
+            // The server's time is 32 bits wide.
+            {"at the last time before the clock wraps",
+             plat::EncodeBoxAnswer(Answer(Kind::Answered, 2, 4294967295ul, "")), Kind::Answered, 2, 4294967295ul},
+            {"closed without one", "answer -1\n", Kind::Answered, -1, 0},
+            {"closed at a time", "answer -1 99\n", Kind::Answered, -1, 99},
+            {"not shown", plat::EncodeBoxAnswer(Answer(Kind::Failed, -1, 0, "no\nfont")), Kind::Failed, -1, 0},
+            {"the X library ended it", plat::kBoxLostLine, Kind::Lost, -1, 0},
+            {"its report before the helper's last word", std::string(plat::kBoxLostLine) + "failed x\n", Kind::Lost, -1,
+             0},
+            {"killed: nothing said", "", Kind::NoAnswer, -1, 0},
+            {"killed while it wrote", "answer 7", Kind::NoAnswer, -1, 0},
+            {"killed while it wrote the time", "answer 7 12", Kind::NoAnswer, -1, 0},
+            {"junk", "answer seven\n", Kind::NoAnswer, -1, 0},
+            {"a time that is no number", "answer 7 soon\n", Kind::NoAnswer, -1, 0},
+            {"a time past 32 bits", "answer 7 4294967296\n", Kind::NoAnswer, -1, 0},
+            {"a time below 0", "answer 7 -5\n", Kind::NoAnswer, -1, 0},
+            {"an empty time", "answer 7 \n", Kind::NoAnswer, -1, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -82,9 +103,12 @@ TEST(BoxRequestTest, TheHelpersAnswerIsRead) {
         EXPECT_EQ(answer.kind, c.kind);
         if (c.kind == Kind::Answered) {
             EXPECT_EQ(answer.buttonId, c.buttonId);
+            EXPECT_EQ(answer.time, c.time);
         }
     }
-    EXPECT_EQ(plat::DecodeBoxAnswer(plat::EncodeBoxAnswer({Kind::Failed, -1, "no\nfont"})).why, "no font");
+    // An answer without a time keeps the line older helpers wrote.
+    EXPECT_EQ(plat::EncodeBoxAnswer(Answer(Kind::Answered, 7, 0, "")), "answer 7\n");
+    EXPECT_EQ(plat::DecodeBoxAnswer(plat::EncodeBoxAnswer(Answer(Kind::Failed, -1, 0, "no\nfont"))).why, "no font");
 }
 
 }  // namespace
