@@ -1,7 +1,10 @@
 // The message box helper, velm_message_box: shows one system message box for the program that
 // started it and hands the answer back (BoxRequest.h). On an X display the box is its own
-// (BoxWindow.h: it belongs to the program's window, takes the focus and fits the screen);
-// elsewhere SDL shows it. A program does not show the box itself
+// (BoxWindow.h: it belongs to the program's window, takes the focus and fits the screen). A
+// DISPLAY that cannot be reached fails the box with that reason: SDL's own box would find no
+// X display either and try what else it knows (a desktop's dialog program, or a box of its own
+// of no fitting size) with no one to see it. Only without a DISPLAY (a Wayland session) does
+// SDL show the box. A program does not show the box itself
 // (BoxProcess.cpp): SDL shows an X11 box from a copy of the calling process made by fork, and a
 // copy of a program with threads holds only the forking thread, so a lock that another thread
 // held at the fork (the allocator's, the X library's, stdio's) stays held there for ever. This
@@ -17,7 +20,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,43 @@ extern "C" int OnConnectionBroken(Display*) {
 }
 #endif
 
+plat::BoxAnswer Failed(const std::string& why) {
+    plat::BoxAnswer answer;
+    answer.kind = plat::BoxAnswer::Kind::Failed;
+    answer.why = why;
+    return answer;
+}
+
+// How long a box shown by SDL stays up at least when someone closes it: one that comes back
+// sooner without a button was closed by no one.
+constexpr Uint32 kShortestCloseMs = 200;
+// SDL's boxes in a row that came back at once without a button, after which the box fails.
+constexpr int kMostQuickCloses = 3;
+
+// SDL's box. A box with buttons but none for Escape is shown again when it is closed without a
+// button (its window's close, or an Escape that SDL's box takes as a close): as the X box does,
+// it waits for one of its buttons. One that keeps coming back at once without a button cannot
+// be shown.
+plat::BoxAnswer ShowSdlBox(const SDL_MessageBoxData& data) {
+    bool escapeButton = false;
+    for (int i = 0; i < data.numbuttons; ++i)
+        escapeButton = escapeButton || (data.buttons[i].flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) != 0;
+    int quickCloses = 0;
+    for (;;) {
+        int pressed = -1;
+        const Uint32 shown = SDL_GetTicks();
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) return Failed(SDL_GetError());
+        if (pressed >= 0 || escapeButton || data.numbuttons == 0) {
+            plat::BoxAnswer answer;
+            answer.kind = plat::BoxAnswer::Kind::Answered;
+            answer.buttonId = pressed;
+            return answer;
+        }
+        quickCloses = SDL_GetTicks() - shown < kShortestCloseMs ? quickCloses + 1 : 0;
+        if (quickCloses >= kMostQuickCloses) return Failed("the system's message box closes without an answer");
+    }
+}
+
 std::string ReadRequest() {
     std::string bytes;
     char buffer[4096];
@@ -97,7 +136,7 @@ int main(int argc, char** argv) {
 
     const std::optional<plat::BoxRequest> request = plat::DecodeBoxRequest(ReadRequest());
     if (!request) {
-        WriteAll(plat::EncodeBoxAnswer({plat::BoxAnswer::Kind::Failed, -1, "no whole request came"}));
+        WriteAll(plat::EncodeBoxAnswer(Failed("no whole request came")));
         return 1;
     }
 #ifdef VELM_HAVE_X11
@@ -117,26 +156,22 @@ int main(int argc, char** argv) {
     data.message = request->text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
-    int pressed = -1;
     plat::BoxAnswer answer;
 #ifdef VELM_HAVE_X11
     const char* name = std::getenv("DISPLAY");
-    if (Display* display = name != nullptr && name[0] != '\0' ? XOpenDisplay(nullptr) : nullptr) {
-        // The texts are UTF-8: the font set is made for the user's locale, as SDL's box does.
-        if (setlocale(LC_ALL, "") == nullptr || !XSupportsLocale()) setlocale(LC_ALL, "C");
-        answer = plat::ShowBoxWindow(display, *request);
+    if (name != nullptr && name[0] != '\0') {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            // The box draws its UTF-8 texts itself, whatever the locale (BoxWindow.h).
+            answer = plat::ShowBoxWindow(display, *request);
+        } else {
+            answer = Failed(std::string("the display ") + name + " cannot be reached");
+        }
         WriteAll(plat::EncodeBoxAnswer(answer));
         std::fflush(nullptr);
         _exit(0);
     }
 #endif
-    if (SDL_ShowMessageBox(&data, &pressed) == 0) {
-        answer.kind = plat::BoxAnswer::Kind::Answered;
-        answer.buttonId = pressed;
-    } else {
-        answer.kind = plat::BoxAnswer::Kind::Failed;
-        answer.why = SDL_GetError();
-    }
+    answer = ShowSdlBox(data);
     WriteAll(plat::EncodeBoxAnswer(answer));
     // Neither exit handlers nor the leak check: nothing of this program needs them.
     std::fflush(nullptr);

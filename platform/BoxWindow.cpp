@@ -11,24 +11,39 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include <unistd.h>
 
 namespace plat {
 namespace {
 
-// The look of SDL's X11 box: its font, colours and spacing.
-constexpr char kFontPattern[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+// The box's font: a core font in ISO 10646 encoding, so that each character is drawn by its
+// code point whatever the locale. The first is the look of the box as SDL's X11 box draws it
+// (misc-fixed, 7 x 13); any font of that kind and size otherwise. The last names the kind in
+// the reason when the display has none.
+const char* const kFontPatterns[] = {
+        "-misc-fixed-medium-r-normal--13-120-*-*-c-70-iso10646-1",
+        "-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1",
+};
+// The look of SDL's X11 box: its colours and spacing.
 constexpr int kMargin = 10;  // around the text, between the text and the buttons, below them
 constexpr int kButtonPadX = 12;
 constexpr int kButtonPadY = 4;
 constexpr int kMinButtonWidth = 64;
 constexpr int kButtonGap = 10;
 constexpr int kMinBoxWidth = 200;
+// The frame that marks the button Return presses, this far inside the button's edge.
+constexpr int kMarkInset = 2;
 // The box keeps this far from the screen's edges when it can.
 constexpr int kScreenEdge = 16;
 // Ends the last line of a text cut to the lines that fit the screen.
 constexpr char kCutMark[] = " ...";
+// Drawn for a character the font lacks and for a byte that is not UTF-8.
+constexpr unsigned kReplacementCharacter = 0xFFFD;
+// The characters of one drawing request at most (the X server's requests have a size limit).
+constexpr size_t kDrawChunk = 1024;
 
 struct Rgb {
     unsigned short r, g, b;
@@ -43,17 +58,6 @@ constexpr Rgb kButtonUnderPointer = {205, 202, 53};
 // refuses) is no reason to leave the box.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The length in bytes of the UTF-8 character at text[at]; a byte that starts none is one.
-size_t CharLength(const std::string& text, size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (at + length > text.size()) return 1;
-    for (size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
-    }
-    return length;
-}
-
 unsigned long Pixel(Display* display, const Rgb& rgb) {
     XColor colour;
     std::memset(&colour, 0, sizeof colour);
@@ -67,8 +71,35 @@ unsigned long Pixel(Display* display, const Rgb& rgb) {
     return colour.pixel;
 }
 
+// Whether the font draws the code point: within its range of characters and, where the font
+// gives each character's metrics, one whose metrics are not all zero (the X protocol's mark of
+// a character the font does not have). Control characters are never drawn as such.
+bool FontHas(const XFontStruct* font, long codePoint) {
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint > 0xFFFF) return false;
+    const unsigned byte1 = static_cast<unsigned>(codePoint) >> 8;
+    const unsigned byte2 = static_cast<unsigned>(codePoint) & 0xFF;
+    if (byte1 < font->min_byte1 || byte1 > font->max_byte1 || byte2 < font->min_char_or_byte2 ||
+        byte2 > font->max_char_or_byte2)
+        return false;
+    if (font->per_char == nullptr) return true;
+    const size_t columns = font->max_char_or_byte2 - font->min_char_or_byte2 + 1;
+    const XCharStruct& metrics =
+            font->per_char[(byte1 - font->min_byte1) * columns + (byte2 - font->min_char_or_byte2)];
+    return metrics.width != 0 || metrics.lbearing != 0 || metrics.rbearing != 0 || metrics.ascent != 0 ||
+           metrics.descent != 0;
+}
+
+XChar2b Char2b(unsigned codePoint) {
+    XChar2b c;
+    c.byte1 = static_cast<unsigned char>(codePoint >> 8);
+    c.byte2 = static_cast<unsigned char>(codePoint & 0xFF);
+    return c;
+}
+
 struct Button {
     const BoxRequest::Button* source = nullptr;
+    std::vector<XChar2b> label;
+    int labelWidth = 0;
     int x = 0, y = 0, width = 0, height = 0;
     bool Holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
@@ -82,19 +113,24 @@ public:
             XDestroyWindow(mDisplay, mWindow);
         }
         if (mGc != nullptr) XFreeGC(mDisplay, mGc);
-        if (mFont != nullptr) XFreeFontSet(mDisplay, mFont);
+        if (mFont != nullptr) XFreeFont(mDisplay, mFont);
         XFlush(mDisplay);
     }
     BoxWindow(const BoxWindow&) = delete;
     BoxWindow& operator=(const BoxWindow&) = delete;
 
     BoxAnswer Run() {
-        char** missing = nullptr;
-        int missingCount = 0;
-        char* fallback = nullptr;
-        mFont = XCreateFontSet(mDisplay, kFontPattern, &missing, &missingCount, &fallback);
-        if (missing != nullptr) XFreeStringList(missing);
-        if (mFont == nullptr) return {BoxAnswer::Kind::Failed, -1, std::string("no font ") + kFontPattern};
+        for (const char* pattern : kFontPatterns) {
+            mFont = XLoadQueryFont(mDisplay, pattern);
+            if (mFont != nullptr) break;
+        }
+        if (mFont == nullptr) {
+            BoxAnswer failed;
+            failed.kind = BoxAnswer::Kind::Failed;
+            failed.why = std::string("no font ") + kFontPatterns[std::size(kFontPatterns) - 1];
+            return failed;
+        }
+        mReplacement = FontHas(mFont, kReplacementCharacter) ? Char2b(kReplacementCharacter) : Char2b('?');
         Lay();
         // A key held down repeats as presses alone, its one release when it is let go.
         XkbSetDetectableAutoRepeat(mDisplay, True, nullptr);
@@ -105,8 +141,34 @@ public:
     }
 
 private:
-    int Width(const std::string& text) const {
-        return Xutf8TextEscapement(mFont, text.data(), static_cast<int>(text.size()));
+    // The characters of a piece of UTF-8 text as the font draws them.
+    std::vector<XChar2b> Glyphs(const std::string& text) const {
+        std::vector<XChar2b> glyphs;
+        glyphs.reserve(text.size());
+        for (size_t at = 0; at < text.size();) {
+            long codePoint = -1;
+            at += Utf8CharAt(text, at, &codePoint);
+            glyphs.push_back(FontHas(mFont, codePoint) ? Char2b(static_cast<unsigned>(codePoint)) : mReplacement);
+        }
+        return glyphs;
+    }
+
+    int Width(const std::vector<XChar2b>& glyphs) const {
+        int width = 0;
+        for (size_t at = 0; at < glyphs.size(); at += kDrawChunk)
+            width +=
+                    XTextWidth16(mFont, glyphs.data() + at, static_cast<int>(std::min(kDrawChunk, glyphs.size() - at)));
+        return width;
+    }
+
+    int Width(const std::string& text) const { return Width(Glyphs(text)); }
+
+    void DrawGlyphs(int x, int y, const std::vector<XChar2b>& glyphs) {
+        for (size_t at = 0; at < glyphs.size(); at += kDrawChunk) {
+            const int count = static_cast<int>(std::min(kDrawChunk, glyphs.size() - at));
+            XDrawString16(mDisplay, mWindow, mGc, x, y, glyphs.data() + at, count);
+            x += XTextWidth16(mFont, glyphs.data() + at, count);
+        }
     }
 
     // The text wrapped for the screen, the buttons and the box's size and place.
@@ -114,40 +176,40 @@ private:
         const int screen = DefaultScreen(mDisplay);
         const int screenWidth = DisplayWidth(mDisplay, screen);
         const int screenHeight = DisplayHeight(mDisplay, screen);
-        const XFontSetExtents* extents = XExtentsOfFontSet(mFont);
-        mLineHeight = std::max(1, static_cast<int>(extents->max_logical_extent.height));
-        mAscent = -extents->max_logical_extent.y;
+        mLineHeight = std::max(1, mFont->ascent + mFont->descent);
+        mAscent = mFont->ascent;
         const int textRoom = std::max(kMinBoxWidth, screenWidth - 2 * kScreenEdge) - 2 * kMargin;
         const int buttonHeight = mLineHeight + 2 * kButtonPadY;
         // The lines that fit the screen's height beside the buttons, one at least.
         const int heightRoom = std::max(0, screenHeight - 2 * kScreenEdge) - 3 * kMargin - buttonHeight;
         const size_t lineRoom = static_cast<size_t>(std::max(1, heightRoom / mLineHeight));
+        const auto width = [this](const std::string& piece) { return Width(piece); };
         bool cut = false;
-        mLines = WrapBoxText(
-                mRequest.text, textRoom, [this](const std::string& piece) { return Width(piece); }, lineRoom, &cut);
+        std::vector<std::string> lines = WrapBoxText(mRequest.text, textRoom, width, lineRoom, &cut);
         if (cut) {
             // The last line that fits ends with the mark, in its room; the whole text is on
             // stderr.
-            std::string& last = mLines.back();
-            while (!last.empty() && Width(last + kCutMark) > textRoom) {
-                size_t start = last.size() - 1;
-                while (start > 0 && (static_cast<unsigned char>(last[start]) & 0xC0) == 0x80) --start;
-                last.erase(start);
-            }
-            last += kCutMark;
+            lines.back() = CutBoxLine(lines.back(), kCutMark, textRoom, width);
             std::fprintf(stderr, "The message box shows the start of its text, what fits the screen. Its text:\n%s\n",
                          mRequest.text.c_str());
             std::fflush(stderr);
         }
         int textWidth = 0;
-        for (const std::string& line : mLines) textWidth = std::max(textWidth, Width(line));
+        for (const std::string& line : lines) {
+            mLines.push_back(Glyphs(line));
+            textWidth = std::max(textWidth, Width(mLines.back()));
+        }
         int rowWidth = 0;
         for (const BoxRequest::Button& source : mRequest.buttons) {
             Button button;
             button.source = &source;
-            button.width = std::max(kMinButtonWidth, Width(source.label) + 2 * kButtonPadX);
+            button.label = Glyphs(source.label);
+            button.labelWidth = Width(button.label);
+            button.width = std::max(kMinButtonWidth, button.labelWidth + 2 * kButtonPadX);
             button.height = buttonHeight;
             rowWidth += (mButtons.empty() ? 0 : kButtonGap) + button.width;
+            if ((source.flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) != 0 && mMarked < 0)
+                mMarked = static_cast<int>(mButtons.size());
             mButtons.push_back(button);
         }
         mWidth = std::max(kMinBoxWidth, std::max(textWidth, rowWidth) + 2 * kMargin);
@@ -195,6 +257,7 @@ private:
                              PointerMotionMask | LeaveWindowMask | StructureNotifyMask | FocusChangeMask |
                              KeymapStateMask);
         mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
+        XSetFont(mDisplay, mGc, mFont->fid);
 
         XSizeHints* size = XAllocSizeHints();
         size->flags = USPosition | PPosition | PMinSize | PMaxSize;
@@ -252,24 +315,27 @@ private:
         XSetForeground(mDisplay, mGc, mBackground);
         XFillRectangle(mDisplay, mWindow, mGc, 0, 0, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
         XSetForeground(mDisplay, mGc, mTextPixel);
-        for (size_t i = 0; i < mLines.size(); ++i) {
-            const std::string& line = mLines[i];
-            Xutf8DrawString(mDisplay, mWindow, mFont, mGc, kMargin,
-                            kMargin + static_cast<int>(i) * mLineHeight + mAscent, line.data(),
-                            static_cast<int>(line.size()));
-        }
+        for (size_t i = 0; i < mLines.size(); ++i)
+            DrawGlyphs(kMargin, kMargin + static_cast<int>(i) * mLineHeight + mAscent, mLines[i]);
         for (size_t i = 0; i < mButtons.size(); ++i) {
             const Button& button = mButtons[i];
-            XSetForeground(mDisplay, mGc, static_cast<int>(i) == mUnderPointer ? mUnderPointerPixel : mButtonPixel);
+            const bool underPointer = static_cast<int>(i) == mUnderPointer;
+            XSetForeground(mDisplay, mGc, underPointer ? mUnderPointerPixel : mButtonPixel);
             XFillRectangle(mDisplay, mWindow, mGc, button.x, button.y, static_cast<unsigned>(button.width),
                            static_cast<unsigned>(button.height));
             XSetForeground(mDisplay, mGc, mBorderPixel);
             XDrawRectangle(mDisplay, mWindow, mGc, button.x, button.y, static_cast<unsigned>(button.width - 1),
                            static_cast<unsigned>(button.height - 1));
-            XSetForeground(mDisplay, mGc, static_cast<int>(i) == mUnderPointer ? mBackground : mTextPixel);
-            const std::string& label = button.source->label;
-            Xutf8DrawString(mDisplay, mWindow, mFont, mGc, button.x + (button.width - Width(label)) / 2,
-                            button.y + kButtonPadY + mAscent, label.data(), static_cast<int>(label.size()));
+            // The label, and the mark of the button Return presses, in the colour that stands
+            // out on the button's fill.
+            XSetForeground(mDisplay, mGc, underPointer ? mBackground : mTextPixel);
+            if (static_cast<int>(i) == mMarked && button.width > 2 * kMarkInset + 1 &&
+                button.height > 2 * kMarkInset + 1)
+                XDrawRectangle(mDisplay, mWindow, mGc, button.x + kMarkInset, button.y + kMarkInset,
+                               static_cast<unsigned>(button.width - 2 * kMarkInset - 1),
+                               static_cast<unsigned>(button.height - 2 * kMarkInset - 1));
+            DrawGlyphs(button.x + (button.width - button.labelWidth) / 2, button.y + kButtonPadY + mAscent,
+                       button.label);
         }
         XFlush(mDisplay);
     }
@@ -287,16 +353,42 @@ private:
         Draw();
     }
 
-    // The id of the button that carries `flag`; -1 (closed without one) when none does.
-    int IdOfButtonWith(unsigned flag, bool* found) const {
-        for (const Button& button : mButtons) {
-            if ((button.source->flags & flag) != 0) {
-                *found = true;
-                return button.source->id;
-            }
+    // Moves the mark `step` buttons along the row, round its ends; from none to the first.
+    void MoveMark(int step) {
+        const int count = static_cast<int>(mButtons.size());
+        if (count == 0) return;
+        mMarked = mMarked < 0 ? 0 : ((mMarked + step) % count + count) % count;
+        Draw();
+    }
+
+    // The index of the button marked as Escape's; -1 when none is.
+    int EscapeButton() const {
+        for (size_t i = 0; i < mButtons.size(); ++i) {
+            if ((mButtons[i].source->flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) != 0) return static_cast<int>(i);
         }
-        *found = false;
         return -1;
+    }
+
+    BoxAnswer Pressed(int index, unsigned long time) const {
+        BoxAnswer answer;
+        answer.kind = BoxAnswer::Kind::Answered;
+        answer.buttonId = mButtons[static_cast<size_t>(index)].source->id;
+        answer.time = time;
+        return answer;
+    }
+
+    // What Escape and the window manager's close answer: the button marked as Escape's. A box
+    // with buttons but none for Escape waits for one of them (nothing here); one without any
+    // button is closed without one.
+    std::optional<BoxAnswer> Dismissed(unsigned long time) const {
+        const int escape = EscapeButton();
+        if (escape >= 0) return Pressed(escape, time);
+        if (!mButtons.empty()) return std::nullopt;
+        BoxAnswer closed;
+        closed.kind = BoxAnswer::Kind::Answered;
+        closed.buttonId = -1;
+        closed.time = time;
+        return closed;
     }
 
     BoxAnswer Wait() {
@@ -339,12 +431,23 @@ private:
                 case ButtonRelease:
                     if (event.xbutton.button != Button1) break;
                     if (pressed >= 0 && pressed == ButtonAt(event.xbutton.x, event.xbutton.y))
-                        return {BoxAnswer::Kind::Answered, mButtons[static_cast<size_t>(pressed)].source->id, ""};
+                        return Pressed(pressed, event.xbutton.time);
                     pressed = -1;
                     break;
                 case KeyPress: {
                     const unsigned code = event.xkey.keycode;
-                    if (code < mPressedHere.size() && !mHeldBefore.test(code)) mPressedHere.set(code);
+                    if (code >= mPressedHere.size() || mHeldBefore.test(code)) break;
+                    mPressedHere.set(code);
+                    // The mark moves as the key goes down, and again with each of its repeats.
+                    const KeySym key = XLookupKeysym(&event.xkey, 0);
+                    const bool shift = (event.xkey.state & ShiftMask) != 0;
+                    if ((key == XK_Tab && !shift) || key == XK_Right || key == XK_Down || key == XK_KP_Right ||
+                        key == XK_KP_Down) {
+                        MoveMark(1);
+                    } else if (key == XK_Tab || key == XK_ISO_Left_Tab || key == XK_Left || key == XK_Up ||
+                               key == XK_KP_Left || key == XK_KP_Up) {
+                        MoveMark(-1);
+                    }
                     break;
                 }
                 case KeyRelease: {
@@ -357,19 +460,20 @@ private:
                     if (!mPressedHere.test(code)) break;
                     mPressedHere.reset(code);
                     const KeySym key = XLookupKeysym(&event.xkey, 0);
-                    bool found = false;
-                    if (key == XK_Return || key == XK_KP_Enter) {
-                        const int id = IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, &found);
-                        if (found) return {BoxAnswer::Kind::Answered, id, ""};
+                    if ((key == XK_Return || key == XK_KP_Enter) && mMarked >= 0) {
+                        return Pressed(mMarked, event.xkey.time);
                     } else if (key == XK_Escape) {
-                        return {BoxAnswer::Kind::Answered,
-                                IdOfButtonWith(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, &found), ""};
+                        if (const std::optional<BoxAnswer> answer = Dismissed(event.xkey.time)) return *answer;
                     }
                     break;
                 }
                 case ClientMessage:
-                    if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == mDelete)
-                        return {BoxAnswer::Kind::Answered, -1, ""};
+                    // The window manager's close: its time is the message's second word.
+                    if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == mDelete) {
+                        if (const std::optional<BoxAnswer> answer =
+                                    Dismissed(static_cast<unsigned long>(event.xclient.data.l[1])))
+                            return *answer;
+                    }
                     break;
                 default: break;
             }
@@ -378,7 +482,8 @@ private:
 
     Display* mDisplay;
     const BoxRequest& mRequest;
-    XFontSet mFont = nullptr;
+    XFontStruct* mFont = nullptr;
+    XChar2b mReplacement = {0, '?'};
     GC mGc = nullptr;
     Window mWindow = 0;
     Window mOwner = 0;
@@ -388,8 +493,10 @@ private:
     std::bitset<256> mHeldBefore;
     std::bitset<256> mPressedHere;
     Atom mDelete = 0;
-    std::vector<std::string> mLines;
+    std::vector<std::vector<XChar2b>> mLines;
     std::vector<Button> mButtons;
+    // The button Return presses, -1 for none.
+    int mMarked = -1;
     int mLineHeight = 1;
     int mAscent = 0;
     int mWidth = 0;
@@ -405,6 +512,62 @@ private:
 };
 
 }  // namespace
+
+size_t Utf8CharAt(const std::string& text, size_t at, long* codePoint) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    long value = -1;
+    size_t length = 1;
+    // The second byte's range, narrower than a continuation's after some leads: no overlong
+    // form, no surrogate, nothing past U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        value = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    }
+    if (length > 1 && at + length <= text.size()) {
+        for (size_t k = 1; k < length && value >= 0; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[at + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) value = -1;
+            value = value < 0 ? -1 : value << 6 | (next & 0x3F);
+        }
+    } else if (length > 1) {
+        value = -1;
+    }
+    if (value < 0) length = 1;
+    if (codePoint != nullptr) *codePoint = value;
+    return length;
+}
+
+std::string CutBoxLine(const std::string& line, const std::string& mark, int maxWidth,
+                       const std::function<int(const std::string&)>& width) {
+    const int room = maxWidth - width(mark);
+    int used = 0;
+    size_t keep = 0;
+    // Widths add up, so the longest start of the line that fits ends before the first
+    // character that does not.
+    while (keep < line.size()) {
+        const size_t length = Utf8CharAt(line, keep);
+        const int w = width(line.substr(keep, length));
+        if (used + w > room) break;
+        used += w;
+        keep += length;
+    }
+    while (keep > 0 && line[keep - 1] == ' ') --keep;
+    return line.substr(0, keep) + mark;
+}
 
 std::vector<std::string> WrapBoxText(const std::string& text, int maxWidth,
                                      const std::function<int(const std::string&)>& width, size_t maxLines, bool* more) {
@@ -424,7 +587,7 @@ std::vector<std::string> WrapBoxText(const std::string& text, int maxWidth,
         size_t space = std::string::npos;
         bool word = false;
         while (at < lineEnd) {
-            const size_t length = std::min(CharLength(text, at), lineEnd - at);
+            const size_t length = std::min(Utf8CharAt(text, at), lineEnd - at);
             const int w = width(text.substr(at, length));
             if (at > start && used + w > maxWidth) break;
             if (text[at] == ' ') {
@@ -448,6 +611,13 @@ std::vector<std::string> WrapBoxText(const std::string& text, int maxWidth,
         size_t next = cut;
         while (cut > start && text[cut - 1] == ' ') --cut;
         while (next < lineEnd && text[next] == ' ') ++next;
+        // Spaces that open a line and do not fit it are such spaces too: what follows them
+        // starts the line. (Something always follows, past `start`: what fits from `start` is
+        // one character at least, and had it held no word, the cut is where its spaces end.)
+        if (cut == start && next < lineEnd) {
+            start = next;
+            continue;
+        }
         lines.push_back(text.substr(start, cut - start));
         start = next;
         // Spaces that end the text's line after a cut make no line of their own.

@@ -53,10 +53,21 @@ int AnswerWithoutUser(const std::string& text, const std::string& caption, unsig
     for (const ButtonDef& b : ButtonsOf(type)) {
         if (b.id == answer) label = b.label;
     }
-    std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", Cp1252ToUtf8(WithoutCr(caption)).c_str(),
-                 Cp1252ToUtf8(WithoutCr(text)).c_str(), label);
+    std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", TextForDisplay(WithoutCr(caption)).c_str(),
+                 TextForDisplay(WithoutCr(text)).c_str(), label);
     std::fflush(stderr);
     return answer;
+}
+
+// A box closed without a button: what Escape answers (Cancel, or OK alone). A box without a
+// button for Escape is not closed so; should it be, it answers No where it has No, else its
+// default button, and never Yes.
+int ClosedWithoutAButton(const std::vector<ButtonDef>& defs, size_t defaultIndex, int escapeId) {
+    if (escapeId >= 0) return escapeId;
+    for (const ButtonDef& d : defs) {
+        if (d.id == kIdNo) return kIdNo;
+    }
+    return defs[defaultIndex].id;
 }
 
 }  // namespace
@@ -80,8 +91,12 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 
     const std::vector<ButtonDef> defs = ButtonsOf(type);
     const size_t defaultIndex = DefaultIndex(type, defs.size());
+    // Escape, and the window manager's close, answer Cancel where the box has it, and OK on a
+    // box of that one button. A box with neither (Yes/No, Abort/Retry/Ignore) has no button for
+    // Escape: it waits for one of its buttons (BoxWindow.h), as a desktop's Yes/No box does,
+    // so that no answer is taken that the user did not choose.
     std::vector<SDL_MessageBoxButtonData> buttons;
-    bool hasCancel = false;
+    int escapeId = -1;
     for (size_t i = 0; i < defs.size(); ++i) {
         SDL_MessageBoxButtonData b = {};
         b.buttonid = defs[i].id;
@@ -89,12 +104,12 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
         if (i == defaultIndex) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (defs[i].id == kIdCancel || defs.size() == 1) {
             b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-            hasCancel = true;
+            escapeId = defs[i].id;
         }
         buttons.push_back(b);
     }
-    const std::string utf8Text = Cp1252ToUtf8(WithoutCr(text));
-    const std::string utf8Caption = Cp1252ToUtf8(WithoutCr(caption));
+    const std::string utf8Text = TextForDisplay(WithoutCr(text));
+    const std::string utf8Caption = TextForDisplay(WithoutCr(caption));
     SDL_MessageBoxData data = {};
     switch (type & 0xF0) {
         case kMbIconError: data.flags = SDL_MESSAGEBOX_ERROR; break;
@@ -107,16 +122,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     data.buttons = buttons.data();
     int pressed = -1;
     if (ShowBoxInHelperProcess(data, &pressed) != 0) return AnswerWithoutUser(text, caption, type);
-    if (pressed < 0) {
-        // Closed without a button: what Escape would have answered.
-        if (hasCancel) {
-            for (const ButtonDef& d : defs) {
-                if (d.id == kIdCancel) return kIdCancel;
-            }
-            return defs[0].id;
-        }
-        return defs[defaultIndex].id;
-    }
+    if (pressed < 0) return ClosedWithoutAButton(defs, defaultIndex, escapeId);
     return pressed;
 }
 

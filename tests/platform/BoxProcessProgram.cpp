@@ -21,6 +21,13 @@
 //           characters: longer than a box on the screen could show
 //   busy    as window, and <boxes> boxes in a row, "Velm box <i> of <boxes>", while threads
 //           allocate and free memory without pause (the allocator's locks taken all the time)
+//   letters as early, and the box's text is three pairs of lines, each pair the same length
+//           in characters, an empty line between any two: what the game says of an unknown
+//           option with a letter beyond ASCII ("-café_and_more_text_after_it") and the same with
+//           "e"; a line with U+203E and the same with "-"; a line with a character beyond the
+//           16-bit range (U+1F600) and the same with "?"
+//   question as early, and the box asks a Yes/No question with Yes as its default, as the game
+//           asks at its end whether to keep Hardware Acceleration
 // With an end (TERM, INT or HUP) the program raises that signal just before it asks for its
 // first box, on the thread that asks (so its handler has run by then), as if it came at that
 // moment from outside; with QUIT a quit event waits for the loop then (a window closed, or an
@@ -137,7 +144,8 @@ void TakeMessages(plat::Window& window, bool (*until)(const plat::WindowMessage&
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) {
         std::fprintf(stderr,
-                     "usage: %s window|wide|input|keyed|early|long|busy <marker file> <save file> [<boxes> "
+                     "usage: %s window|wide|input|keyed|early|long|busy|letters|question <marker file> <save file> "
+                     "[<boxes> "
                      "[TERM|INT|HUP|QUIT]]\n",
                      argv[0]);
         return 2;
@@ -149,7 +157,7 @@ int main(int argc, char** argv) {
     const std::string raised = argc == 6 ? argv[5] : "";
     const int signalFirst = raised == "TERM" ? SIGTERM : raised == "INT" ? SIGINT : raised == "HUP" ? SIGHUP : 0;
     const bool quitFirst = raised == "QUIT";
-    const bool early = kind == "early" || kind == "long";
+    const bool early = kind == "early" || kind == "long" || kind == "letters" || kind == "question";
     const bool large = kind == "wide" || kind == "input" || kind == "keyed";
     const bool takesInput = kind == "input" || kind == "keyed";
     if ((kind != "window" && kind != "busy" && !early && !large) || boxes < 1 ||
@@ -197,10 +205,21 @@ int main(int argc, char** argv) {
         text = "The game is already running, but it does not answer (it may be stopped, showing a crash report, or "
                "waiting on a question at its start). Close it, then start the game again.";
     if (kind == "long") text = "Invalid command line parameter: -" + std::string(10000 - 33, 'x');
+    // The program's texts reach the box as UTF-8 where they hold system text (a command line's
+    // value), as these do.
+    if (kind == "letters")
+        text = "Invalid command line parameter: -caf\xC3\xA9_and_more_text_after_it\n\n"
+               "Invalid command line parameter: -cafe_and_more_text_after_it\n\n"
+               "over\xE2\x80\xBEline_and_more_text_after_it\n\n"
+               "over-line_and_more_text_after_it\n\n"
+               "smile\xF0\x9F\x98\x80_and_more_text_after_it\n\n"
+               "smile?_and_more_text_after_it";
+    if (kind == "question") text = "Would you like to keep Hardware Acceleration switched on?";
+    const unsigned type = kind == "question" ? plat::kMbYesNo | plat::kMbIconQuestion : plat::kMbOk;
     for (int i = 1; i <= boxes; ++i) {
         const std::string caption = kind == "busy" ? "Velm box " + std::to_string(i) + " of " + std::to_string(boxes)
                                                    : "Velm box under test";
-        const int answer = plat::ShowMessageBox(text, caption, plat::kMbOk);
+        const int answer = plat::ShowMessageBox(text, caption, type);
         std::printf("answered %d %d\n", i, answer);
         std::fflush(stdout);
     }

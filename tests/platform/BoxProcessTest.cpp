@@ -115,6 +115,39 @@ int BindStandInServer(int server, sockaddr_un* address, socklen_t* length) {
     return 0;
 }
 
+// A display whose server was replaced by another that took its number (the suite starts X
+// servers side by side: one takes the number another just freed) is gone, though something
+// answers there; so is one where nothing listens any more. Stand-in servers listen in the abstract
+// namespace under the name of the display's local socket. Where the server was not told, only a
+// refusal counts.
+TEST(BoxProcessTest, ADisplayTakenByAnotherServerIsGone) {
+    Fd first(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_GE(first.fd, 0);
+    sockaddr_un address;
+    socklen_t length = 0;
+    const int number = BindStandInServer(first.fd, &address, &length);
+    if (number == 0) GTEST_SKIP() << "no free display number for the stand-in server";
+    ScopedEnv display("DISPLAY", (":" + std::to_string(number)).c_str());
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const plat::DisplayServer server = plat::CurrentDisplayServer();
+    if (server.inodes.empty()) GTEST_SKIP() << "the system does not list its local sockets (/proc/net/unix)";
+    EXPECT_FALSE(plat::DisplayIsGoneSince(server));
+
+    first.Close();
+    Fd second(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_GE(second.fd, 0);
+    ASSERT_EQ(bind(second.fd, reinterpret_cast<sockaddr*>(&address), length), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(second.fd, 4), 0);
+    ASSERT_FALSE(plat::DisplayIsGone()) << "the second stand-in does not answer";
+    EXPECT_TRUE(plat::DisplayIsGoneSince(server));
+    EXPECT_FALSE(plat::DisplayIsGoneSince(plat::CurrentDisplayServer()));
+    EXPECT_FALSE(plat::DisplayIsGoneSince(plat::DisplayServer{}));
+
+    second.Close();
+    EXPECT_TRUE(plat::DisplayIsGoneSince(server));
+    EXPECT_TRUE(plat::DisplayIsGoneSince(plat::DisplayServer{}));
+}
+
 // A stand-in X server: a socket listening in the abstract namespace under the name of a display's
 // local socket (nothing is written to the file system), and a connection to it.
 TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
@@ -165,7 +198,9 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 }
 
 // The script of one run. Arguments: work folder, program, its kind (as the program's usage
-// says), how the boxes are met, the number of boxes, and the probe program. No window manager
+// says), how the boxes are met, the number of boxes, the probe program, and the program's
+// locale: none given keeps the test's own, "none" starts it with LANG and LC_* unset, any other
+// is set as LC_ALL. No window manager
 // runs: a key goes where the keyboard's focus is, and the X server repeats a key held down
 // (after 660 ms, 25 times a second). Each box but the last, and the last when `how` is
 // "answer", is answered with the Return key sent to it once it shows. Otherwise, once the last
@@ -181,9 +216,19 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 //   signal, or leave a quit event, just before it asks for its box, and look for no box;
 //   "no-font" starts the X server with its own two fonts only and looks for no box either;
 // - "probe" has the probe program say what the X server knows of the box ("probe") and of
-//   the program's window ("ownerprobe"; its id in "owner"), keeps the screen ("shot.xwd") and
-//   answers the box with the Return key where the focus is; "probe-click" the same, answering
-//   with a click on the box's button;
+//   the program's window ("ownerprobe"; its id in "owner"), keeps the screen ("shot.xwd"; the
+//   pointer away from the box) and answers the box with the Return key where the focus is;
+//   "probe-click" the same, answering with a click on the box's button, "probe-escape" with
+//   the Escape key once the box has the focus, "probe-close" with the window manager's close
+//   (the probe program sends WM_DELETE_WINDOW);
+// - "question-keys" (a Yes/No box of two buttons of the least width) looks at the frame that
+//   marks the button Return presses, once the box has the focus: it is on Yes as the box shows,
+//   on No after Escape and Tab, on Yes after the window manager's close and Tab, on No after
+//   Shift+Tab; then Return answers the box. A step that leaves the mark elsewhere, or ends the
+//   program, ends the run as a wait in vain;
+// - "focus-elsewhere" has the probe program map a window of its own once the box has the
+//   focus ("other": its id), gives that window the focus, answers the box with a click on its
+//   button and keeps the focus then ("focus");
 // - "click-under" clicks the program's window at 20, 20 while the box is up, gives it the
 //   focus and the key A there, and answers the box;
 // - "focus-back" answers the box with the Return key where the focus is, keeps the focus then
@@ -217,7 +262,7 @@ const char* const kProbe = "";
 const char* const kRunScript = R"sh(
 fonts=; if [ $how = no-font ]; then fonts='-fp built-ins'; fi
 startx 1024x768 $fonts
-if [ $how != no-font ] && ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null | grep -q .; then
+if [ $how != no-font ] && ! xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1' 2>/dev/null | grep -q .; then
   finish 4
 fi
 # The program's window, made as the game makes it, loads the GL driver: what the driver keeps at
@@ -228,6 +273,11 @@ case $kind in early|long) ;; *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIO
 if [ $kind = busy ]; then export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}thread_local_quarantine_size_kb=1"; fi
 shown=$boxes; raised=; ignored=
 case $how in before-*) shown=0; raised=${how#before-};; ignored-*) ignored=${how#ignored-};; no-font) shown=0;; esac
+case $locale in
+  '') ;;
+  none) unset LANG LANGUAGE LC_ALL LC_CTYPE LC_MESSAGES;;
+  *) unset LANG LC_CTYPE; export LC_ALL=$locale;;
+esac
 # setsid makes the program the leader of a session of its own, its boxes' helpers in it; its end
 # signals are at their defaults (a shell's background command ignores SIGINT).
 setsid env --default-signal=INT,TERM,HUP ${ignored:+--ignore-signal=$ignored} -u SDL_VIDEODRIVER \
@@ -277,7 +327,9 @@ while [ $i -le $shown ]; do
   named "$name" || fail "$name to show (the program ended first)"
   box=$found
   last=; if [ $i -eq $boxes ]; then last=1; fi
-  case $how in held-*|button-held|focus-back) need $boxwait "$name to take the focus" focused $box;; esac
+  case $how in held-*|button-held|focus-*|question-keys|probe-escape)
+    need $boxwait "$name to take the focus" focused $box;;
+  esac
   if [ $i -eq 1 ] && [ $how = held-Return ]; then
     xdotool keydown Return; sleep 2; cp "$work/out.txt" "$work/held"; xdotool keyup Return
     waitAnswer 1
@@ -301,10 +353,44 @@ while [ $i -le $shown ]; do
     waitAnswer $i
     xdotool getwindowfocus >"$work/focus" 2>/dev/null
     xdotool mousemove 1000 700 key a
-  elif [ -n "$last" ] && { [ $how = probe ] || [ $how = probe-click ]; }; then
+  elif [ -n "$last" ] && [ $how = focus-elsewhere ]; then
+    "$probe" stand >"$work/other" &
+    stander=$!
+    need $boxwait 'the other window to show' test -s "$work/other"
+    xdotool windowfocus --sync "$(cat "$work/other")"
+    okOf $box; xdotool mousemove $okx $oky click 1
+    waitAnswer $i
+    xdotool getwindowfocus >"$work/focus" 2>/dev/null
+    { kill $stander; wait $stander; } 2>/dev/null
+  elif [ -n "$last" ] && [ $how = question-keys ]; then
+    xdotool mousemove 1000 700
+    # The mark's left edge in button $1 (0: Yes, 1: No): buttons of 64 pixels, 10 apart,
+    # centred; the mark 2 pixels inside, in the text's colour.
+    markAt() {
+      eval "$(xdotool getwindowgeometry --shell $box)"
+      shows $((X + (WIDTH - 138) / 2 + $1 * 74 + 2)) $((Y + HEIGHT - 20)) d1cfcd
+    }
+    markOnOrEnded() { { markAt $1 && ! markAt $((1 - $1)); } || ended; }
+    markMoved() {
+      need $boxwait "the mark on button $2 after $1" markOnOrEnded $2
+      ended && fail "the mark on button $2 after $1 (the program ended first)"
+    }
+    markMoved 'the box showed' 0
+    xdotool key Escape Tab; markMoved 'Escape and Tab' 1
+    "$probe" close $box; xdotool key Tab; markMoved "the window manager's close and Tab" 0
+    xdotool key shift+Tab; markMoved 'Shift+Tab' 1
+    xdotool key Return
+    waitAnswer $i
+  elif [ -n "$last" ] && case $how in probe*) true;; *) false;; esac; then
     if named 'Velm program window'; then echo $found >"$work/owner"; "$probe" $found >"$work/ownerprobe"; fi
+    xdotool mousemove 1000 700
     "$probe" $box >"$work/probe"; cp "$work/fb/Xvfb_screen0" "$work/shot.xwd"
-    if [ $how = probe ]; then xdotool key Return 2>/dev/null; else okOf $box; xdotool mousemove $okx $oky click 1; fi
+    case $how in
+      probe) xdotool key Return 2>/dev/null;;
+      probe-escape) xdotool key Escape;;
+      probe-close) "$probe" close $box;;
+      *) okOf $box; xdotool mousemove $okx $oky click 1;;
+    esac
     waitAnswer $i
   elif [ -z "$last" ] || [ $how = answer ] || [ $how = held-Return ] || [ -n "$ignored" ]; then
     if [ -n "$last" ] && [ -n "$ignored" ]; then kill -$ignored $game; fi
@@ -317,7 +403,7 @@ case $kind in
   input|keyed) if ! ended && named 'Velm program window'; then xdotool mousemove --window $found 400 400 click 1; fi;;
 esac
 case $how in
-  answer|ignored-*|before-*|no-font|probe|probe-click|click-under|focus-back|held-*|button-held) ;;
+  answer|ignored-*|before-*|no-font|probe*|question-keys|click-under|focus-*|held-*|button-held) ;;
   display) kill -KILL $xvfb;;
   quiet-display)
     for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done
@@ -335,8 +421,9 @@ finish 0
 )sh";
 
 std::string RunScript() {
-    return "work=$1; program=$2; kind=$3; how=$4; boxes=$5; probe=$6; boxwait=" + std::to_string(kBoxSeconds) +
-           "; endwait=" + std::to_string(kEndSeconds) + ";" + velmtest::XvfbShellFunctions() + kRunScript;
+    return "work=$1; program=$2; kind=$3; how=$4; boxes=$5; probe=$6; locale=$7; boxwait=" +
+           std::to_string(kBoxSeconds) + "; endwait=" + std::to_string(kEndSeconds) + ";" +
+           velmtest::XvfbShellFunctions() + kRunScript;
 }
 
 struct BoxRun {
@@ -350,18 +437,21 @@ struct BoxRun {
     // took its release.
     std::string held;
     // With "probe" and "focus-back": the program window's id. With "probe": what the X server
-    // said of the box and of the program's window, the screen. With "focus-back": the window
-    // that had the focus after the box.
+    // said of the box and of the program's window, the screen. With "focus-back" and
+    // "focus-elsewhere": the window that had the focus after the box.
     std::string owner;
     std::string probe;
     std::string ownerProbe;
     std::optional<velmtest::Screen> shot;
     std::string focus;
+    // With "focus-elsewhere": the id of the probe program's window.
+    std::string other;
 };
 
-// Runs the program of that kind with `boxes` boxes and meets them as `how` says; false, with
-// the reason in *skip, when the run cannot be made here.
-bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, std::string* skip) {
+// Runs the program of that kind with `boxes` boxes (in `locale`, as the script takes it) and
+// meets them as `how` says; false, with the reason in *skip, when the run cannot be made here.
+bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, std::string* skip,
+            const std::string& locale = "") {
     for (const char* tool : {"Xvfb", "xdotool", "xlsfonts"}) {
         if (!FindOnPath(tool)) {
             *skip = std::string(tool) + " is not installed";
@@ -369,12 +459,12 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
         }
     }
     velmtest::TempDir work;
-    const int code = plat::RunChildProcess(
-            "/bin/sh",
-            {"-c", RunScript(), "box-process", work.Path(), VELM_BOX_PROGRAM, kind, how, std::to_string(boxes), kProbe},
-            "");
+    const int code = plat::RunChildProcess("/bin/sh",
+                                           {"-c", RunScript(), "box-process", work.Path(), VELM_BOX_PROGRAM, kind, how,
+                                            std::to_string(boxes), kProbe, locale},
+                                           "");
     if (code == kNoFont) {
-        *skip = "the X server has no font for the box (-*-*-medium-r-normal--*-120-*)";
+        *skip = "the X server has no font for the box (-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1)";
         return false;
     }
     if (code == velmtest::kXvfbDidNotStart) {
@@ -392,6 +482,7 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
     run->probe = ReadFile(work / "probe");
     run->ownerProbe = ReadFile(work / "ownerprobe");
     run->focus = ReadFile(work / "focus");
+    run->other = ReadFile(work / "other");
     if (std::filesystem::exists(work / "shot.xwd")) {
         std::string error;
         run->shot = velmtest::ReadXwd(work / "shot.xwd", &error);
@@ -589,6 +680,36 @@ int TextBands(const velmtest::Screen& screen, const Probed& place) {
     return bands;
 }
 
+// The bands of rows within the window's place on the screen that hold text pixels, as
+// TextBands counts them, each with the rightmost column that holds one. A gap of a few rows
+// (an accent or an overline above its letters) is within a band: lines of text set apart by
+// an empty line are bands of their own.
+struct TextBand {
+    int top = 0, bottom = 0;  // bottom exclusive
+    int right = 0;            // exclusive
+};
+
+std::vector<TextBand> TextBandsOf(const velmtest::Screen& screen, const Probed& place) {
+    const int left = std::max(0, place.x);
+    const int right = std::min(screen.width, place.x + place.width);
+    const int top = std::max(0, place.y);
+    const int bottom = std::min(screen.height, place.y + place.height);
+    auto light = [](uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180; };
+    constexpr int kGapWithin = 3;
+    std::vector<TextBand> bands;
+    for (int row = top; row < bottom; ++row) {
+        int rowRight = 0;
+        for (int column = left; column < right; ++column) {
+            if (light(screen.At(column, row))) rowRight = column + 1;
+        }
+        if (rowRight == 0) continue;
+        if (bands.empty() || row - bands.back().bottom > kGapWithin) bands.push_back({row, row, 0});
+        bands.back().bottom = row + 1;
+        bands.back().right = std::max(bands.back().right, rowRight);
+    }
+    return bands;
+}
+
 // A box belongs to the program's window, takes the keyboard's focus and fits the screen. No
 // window manager runs: the Return key that answers it goes where the focus is, and reaches the
 // box only because the box took it. On a 1024 x 768 screen its text, one line of about 170
@@ -767,10 +888,110 @@ TEST(BoxProcessTest, ABoxWithoutAFontSaysWhyWithItsText) {
     const std::string all = run.output + run.errors;
     EXPECT_EQ(run.code, "0\n") << all;
     EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
-    EXPECT_NE(run.errors.find("The message box could not be shown: no font -*-*-medium-r-normal--*-120-*-*-*-*-*-*."
+    EXPECT_NE(run.errors.find("The message box could not be shown: no font "
+                              "-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1."
                               "\n[message box] Velm box under test\nWaiting for an answer.\n[answered: OK]\n"),
               std::string::npos)
             << all;
+}
+
+// A box's text is UTF-8 whatever the user's locale: it is measured and drawn whole in the C
+// locale (LANG and LC_* unset) as in C.UTF-8. Each of its lines with a character beyond ASCII
+// (é in what the game says of an unknown option; U+203E; U+1F600, beyond the font's range and
+// drawn as a replacement character) reaches as far to the right as the line below it, of as
+// many characters in ASCII, and the box is as wide as they are. Escape answers a box of one
+// button (OK), and so does the window manager's close.
+TEST(BoxProcessTest, ABoxDrawsItsTextWholeInAnyLocale) {
+    if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
+    struct Case {
+        const char* locale;
+        const char* how;
+    };
+    const Case kCases[] = {{"none", "probe-escape"}, {"C.UTF-8", "probe-close"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.locale) + ", " + c.how);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox("letters", c.how, 1, &run, &skip, c.locale)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors + run.probe;
+        EXPECT_EQ(run.code, "0\n") << all;
+        EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
+        const std::optional<Probed> box = ReadProbe(run.probe);
+        ASSERT_TRUE(box.has_value()) << all;
+        ASSERT_TRUE(run.shot.has_value());
+        const std::vector<TextBand> bands = TextBandsOf(*run.shot, *box);
+        // Six lines of text, and the button with its label and mark.
+        ASSERT_EQ(bands.size(), 7u) << all;
+        const char* const kPairs[] = {"U+00E9", "U+203E", "U+1F600"};
+        for (size_t pair = 0; pair < 3; ++pair) {
+            SCOPED_TRACE(kPairs[pair]);
+            EXPECT_NEAR(bands[2 * pair].right, bands[2 * pair + 1].right, 2);
+        }
+        // The widest line, the first, leaves a right margin as wide as the left one (10 pixels,
+        // a character's edge or so either way): the box was measured by its lines' whole width.
+        EXPECT_NEAR(box->x + box->width - bands[0].right, 10, 4);
+    }
+}
+
+// A Yes/No question (the game's at its end, whether to keep Hardware Acceleration) has no
+// button for Escape: the box waits for one of its buttons, and neither Escape nor the window
+// manager's close answers it (as Yes, its default, they did). A frame marks the button Return
+// presses, Yes as the box shows; Tab, Shift+Tab and the arrows move it, and Return then
+// answers No.
+TEST(BoxProcessTest, AQuestionIsAnsweredOnlyByTheButtonThePlayerChose) {
+    if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("question", "question-keys", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdNo) + "\n") << all;
+    EXPECT_EQ(run.left, "") << all;
+}
+
+// No window manager runs. The focus given to another program's window while the box is up
+// stays there when the box goes: only a focus the box still holds goes back to where it was
+// before the box came (the program's window).
+TEST(BoxProcessTest, AFocusGivenToAnotherWindowWhileABoxIsUpStaysThere) {
+    if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
+    BoxRun run;
+    std::string skip;
+    if (!RunBox("input", "focus-elsewhere", 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    ASSERT_FALSE(run.other.empty()) << all;
+    EXPECT_EQ(run.focus, run.other) << "the box took the focus back from the window that had it";
+    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
+}
+
+// A DISPLAY whose X server cannot be reached: the box is not shown, and the reason names the
+// display (SDL's own box, tried instead, found no display either and tried other ways to show
+// itself, with nobody to see them); the box's text goes to stderr with its default answer.
+TEST(BoxProcessTest, ABoxOnADisplayThatCannotBeReachedSaysSo) {
+    std::string display;
+    for (int number = 4711; number < 4811 && display.empty(); ++number) {
+        ScopedEnv probe("DISPLAY", (":" + std::to_string(number)).c_str());
+        if (plat::DisplayIsGone()) display = ":" + std::to_string(number);
+    }
+    if (display.empty()) GTEST_SKIP() << "every display number tried has a server";
+    if (!FindOnPath("timeout")) GTEST_SKIP() << "timeout is not installed";
+    velmtest::TempDir work;
+    // The run is bounded: a box that waits for a user would wait for good.
+    const std::string script =
+            "cd \"$1\" && timeout -k 5 60 env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
+            "DISPLAY=\"$2\" \"$3\" early marker saved >out.txt 2>err.txt; echo $? >code";
+    ASSERT_EQ(
+            plat::RunChildProcess("/bin/sh", {"-c", script, "no-display", work.Path(), display, VELM_BOX_PROGRAM}, ""),
+            0);
+    const std::string output = ReadFile(work / "out.txt");
+    const std::string errors = ReadFile(work / "err.txt");
+    EXPECT_EQ(ReadFile(work / "code"), "0\n") << output << errors;
+    EXPECT_EQ(output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << errors;
+    EXPECT_NE(errors.find("The message box could not be shown: the display " + display +
+                          " cannot be reached.\n[message box] Velm box under test\nWaiting for an answer.\n"
+                          "[answered: OK]\n"),
+              std::string::npos)
+            << errors;
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that

@@ -34,6 +34,8 @@ TEST(BoxWindowTest, TextLinesWrapToTheWidthAtSpacesElseAtCharacters) {
             {"a space at the end of a full line leaves no empty line", "abcd \nef", 40, {"abcd", "ef"}},
             {"two spaces after a full stop", "One.  Two.  Three", 70, {"One.", "Two.", "Three"}},
             {"spaces that open a line of the text stay", "  ab", 40, {"  ab"}},
+            {"unless they do not fit: then they belong to no line either", "      ab", 40, {"ab"}},
+            {"nor when a word follows them on the line", "     abc de", 40, {"abc", "de"}},
             {"a line of spaces only", "      ", 40, {""}},
     };
     for (const Case& c : kCases) {
@@ -63,6 +65,86 @@ TEST(BoxWindowTest, AtMostTheLinesAskedForAndWhetherTextWasLeftOut) {
         bool more = !c.more;
         EXPECT_EQ(plat::WrapBoxText(c.text, 20, TenPerCharacter, c.maxLines, &more), c.lines);
         EXPECT_EQ(more, c.more);
+    }
+}
+
+// A text cut to the lines that fit: its last line shown ends with the mark and fits.
+TEST(BoxWindowTest, TheLastLineOfACutTextEndsWithTheMarkAndFits) {
+    struct Case {
+        const char* why;
+        std::string text;
+        int maxWidth;
+        size_t maxLines;
+        std::vector<std::string> lines;
+    };
+    const Case kCases[] = {
+            {"the mark after the last line where it fits", "one two three four five", 90, 2, {"one two", "three ..."}},
+            {"characters make room for it", "abcdefgh ijk", 80, 1, {"abcd ..."}},
+            {"the spaces before it go with them", "abcd efgh ijk", 90, 1, {"abcd ..."}},
+            {"never inside a character",
+             "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 ab",
+             60,
+             1,
+             {"\xC3\xA9\xC3\xA9 ..."}},
+            {"the mark alone when no character fits beside it", "abcd ef", 40, 1, {" ..."}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        bool more = false;
+        std::vector<std::string> lines = plat::WrapBoxText(c.text, c.maxWidth, TenPerCharacter, c.maxLines, &more);
+        ASSERT_TRUE(more);
+        lines.back() = plat::CutBoxLine(lines.back(), " ...", c.maxWidth, TenPerCharacter);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_LE(TenPerCharacter(lines.back()), c.maxWidth);
+    }
+}
+
+// Each character of a long line is measured once, and the mark once: the cut takes a time in
+// proportion to the line (the helper takes texts of megabytes), also where the characters
+// measure nothing.
+TEST(BoxWindowTest, CuttingALineMeasuresEachCharacterOnce) {
+    for (const int perCharacter : {0, 1}) {
+        SCOPED_TRACE(perCharacter);
+        const std::string line(64000, 'x');
+        size_t measured = 0;
+        const std::string cut = plat::CutBoxLine(line, " ...", 50000, [&](const std::string& piece) {
+            measured += piece.size();
+            return perCharacter * static_cast<int>(piece.size());
+        });
+        EXPECT_LE(measured, line.size() + 4);
+        EXPECT_EQ(cut.size(), perCharacter == 0 ? line.size() + 4 : size_t{50000});
+    }
+}
+
+TEST(BoxWindowTest, Utf8CharactersAndTheBytesThatAreNone) {
+    struct Case {
+        const char* why;
+        std::string text;
+        size_t length;
+        long codePoint;
+    };
+    const Case kCases[] = {
+            {"ASCII", "a\xC3\xA9", 1, 'a'},
+            {"two bytes",
+             "\xC3\xA9"
+             "a",
+             2, 0xE9},
+            {"three bytes", "\xE2\x80\xBE", 3, 0x203E},
+            {"four bytes, beyond 16 bits", "\xF0\x9F\x98\x80", 4, 0x1F600},
+            {"a stray continuation byte", "\x80\x80", 1, -1},
+            {"a lead byte at the end", "\xC3", 1, -1},
+            {"a lead byte without its continuation", "\xE2\x80x", 1, -1},
+            {"an overlong form", "\xC0\x80", 1, -1},
+            {"an overlong form of three bytes", "\xE0\x80\x80", 1, -1},
+            {"a surrogate", "\xED\xA0\x80", 1, -1},
+            {"past U+10FFFF", "\xF4\x90\x80\x80", 1, -1},
+            {"a byte that starts nothing", "\xFF", 1, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        long codePoint = -2;
+        EXPECT_EQ(plat::Utf8CharAt(c.text, 0, &codePoint), c.length);
+        EXPECT_EQ(codePoint, c.codePoint);
     }
 }
 
