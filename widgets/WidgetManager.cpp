@@ -241,6 +241,9 @@ void WidgetManager::ReleaseHeldButtons(Widget* widget, int buttonMask) {
 
 void WidgetManager::SetFocus(Widget* widget) {
     if (widget == mFocusWidget) return;
+    // A screen that takes the keys as it starts, under a box that came up meanwhile, gets them
+    // once the box has gone, not before.
+    if (widget != nullptr && widget->mWidgetManager == this && KeepFocusForLater(widget)) return;
     Widget* old = mFocusWidget;
     mFocusWidget = nullptr;
     if (old != nullptr) old->LostFocus();
@@ -248,6 +251,49 @@ void WidgetManager::SetFocus(Widget* widget) {
         mFocusWidget = widget;
         if (mHasFocus) widget->GotFocus();
     }
+}
+
+bool WidgetManager::KeepFocusForLater(Widget* widget) {
+    if (mBaseModalWidget == nullptr || widget == mBaseModalWidget ||
+        (mBelowModalFlagsMod.removeFlags & WIDGETFLAGS_ALLOW_FOCUS) == 0 || !IsBelow(widget, mBaseModalWidget))
+        return false;
+    // The oldest modal widget over it is the last to go: its entry gives the focus back. A
+    // modal widget left without its entry (set directly) keeps no focus for later.
+    for (PreModalInfo& info : mPreModalInfoList) {
+        if (info.baseModalWidget != widget && IsBelow(widget, info.baseModalWidget)) {
+            info.prevFocusWidget = widget;
+            break;
+        }
+    }
+    return true;
+}
+
+void WidgetManager::RecheckFocusUnderModal() {
+    if (mFocusWidget == nullptr || mFocusWidget == mBaseModalWidget) return;
+    Widget* focus = mFocusWidget;
+    if (!KeepFocusForLater(focus)) return;
+    mFocusWidget = nullptr;
+    focus->LostFocus();
+}
+
+void WidgetManager::BringToFront(Widget* widget) {
+    WidgetContainer::BringToFront(widget);
+    RecheckFocusUnderModal();
+}
+
+void WidgetManager::BringToBack(Widget* widget) {
+    WidgetContainer::BringToBack(widget);
+    RecheckFocusUnderModal();
+}
+
+void WidgetManager::PutBehind(Widget* widget, Widget* ref) {
+    WidgetContainer::PutBehind(widget, ref);
+    RecheckFocusUnderModal();
+}
+
+void WidgetManager::PutInFront(Widget* widget, Widget* ref) {
+    WidgetContainer::PutInFront(widget, ref);
+    RecheckFocusUnderModal();
 }
 
 void WidgetManager::DisableWidget(Widget* widget) {
@@ -487,12 +533,13 @@ void WidgetManager::RemoveBaseModal(Widget* widget) {
     if (mPreModalInfoList.empty() || mPreModalInfoList.back().baseModalWidget != widget) return;
     while (!mPreModalInfoList.empty()) {
         PreModalInfo info = mPreModalInfoList.back();
+        mPreModalInfoList.pop_back();
         SetBaseModal(info.prevBaseModalWidget, info.prevBelowModalFlagsMod);
-        if (mFocusWidget == nullptr && info.prevFocusWidget != nullptr) {
+        // A focus to give back that still lies under a modal widget waits for that one too.
+        if (mFocusWidget == nullptr && info.prevFocusWidget != nullptr && !KeepFocusForLater(info.prevFocusWidget)) {
             mFocusWidget = info.prevFocusWidget;
             mFocusWidget->GotFocus();
         }
-        mPreModalInfoList.pop_back();
         if (info.prevBaseModalWidget != nullptr) break;
     }
 }

@@ -29,7 +29,16 @@ public:
     using WidgetContainer::MarkDirtyFull;
 
     void DisableWidget(Widget* widget) override;
+    // Gives the keys to the widget. While a modal widget keeps the focus from what lies under
+    // it, a widget under it is not given the keys: it is kept as the focus to give back once
+    // the modal widgets over it have gone.
     void SetFocus(Widget* widget) override;
+    // Reordering the manager's children may put the focused widget under the modal widget; it
+    // then loses the keys until the modal widgets over it have gone.
+    void BringToFront(Widget* widget) override;
+    void BringToBack(Widget* widget) override;
+    void PutBehind(Widget* widget, Widget* ref) override;
+    void PutInFront(Widget* widget, Widget* ref) override;
 
     WidgetApp* GetApp() const { return mApp; }
 
@@ -121,6 +130,11 @@ public:
 
 private:
     void InitModalFlags(ModalFlags* flags);
+    // True when the widget lies under the modal barrier for the keys; it is then recorded as
+    // the focus to give back when the lowest modal widget over it goes.
+    bool KeepFocusForLater(Widget* widget);
+    // Moves a focus that now lies under the modal barrier to the focus to give back later.
+    void RecheckFocusUnderModal();
     Widget* GetWidgetAtHelper(int x, int y, int flags, bool* found, int* localX, int* localY);
     Widget* HitTest(WidgetContainer* node, int x, int y, int flags, int* localX, int* localY);
     static int ButtonBit(int signedClickCount);

@@ -314,6 +314,94 @@ TEST(WidgetManager, NestedModalsRestoreOuterModalAndFocus) {
     EXPECT_EQ(f.manager.mBaseModalWidget, nullptr);
 }
 
+// A widget under a modal widget that asks for the keys (a screen starting under a box that
+// came up meanwhile) gets them only once every modal widget over it has gone; until then the
+// keys go where they went. A widget in front of the modal widget takes them at once, and a
+// modal widget brought in front of the focused widget takes the keys from it until it goes.
+TEST(WidgetManager, AWidgetUnderAModalWidgetGetsTheKeysOnlyOnceTheModalWidgetsHaveGone) {
+    struct Case {
+        const char* why;
+        std::function<void(Fixture&, RecordingWidget& back, RecordingWidget& box, RecordingWidget& over)> act;
+        // Gets the key pressed while the boxes stand: "box", "over" or "" (no one).
+        const char* keysWhileBoxesStand;
+    };
+    // Each case starts with "box" modal in front of "back", holding the keys.
+    // clang-format off
+    const Case kCases[] = {
+            {"asked under the box",
+             [](Fixture& f, RecordingWidget& back, RecordingWidget&, RecordingWidget&) { f.manager.SetFocus(&back); },
+             "box"},
+            {"asked under a second box over the first",
+             [](Fixture& f, RecordingWidget& back, RecordingWidget&, RecordingWidget& over) {
+                 f.manager.AddWidget(&over);
+                 f.manager.AddBaseModal(&over);
+                 f.manager.SetFocus(&over);
+                 f.manager.SetFocus(&back);
+             },
+             "over"},
+            {"held in front of the box, which is then brought to the front",
+             [](Fixture& f, RecordingWidget& back, RecordingWidget& box, RecordingWidget&) {
+                 f.manager.BringToFront(&back);
+                 f.manager.SetFocus(&back);
+                 f.manager.BringToFront(&box);
+             },
+             ""},
+            {"held in front of the box, which is then put in front of it",
+             [](Fixture& f, RecordingWidget& back, RecordingWidget& box, RecordingWidget&) {
+                 f.manager.BringToFront(&back);
+                 f.manager.SetFocus(&back);
+                 f.manager.PutInFront(&box, &back);
+             },
+             ""},
+    };
+    // clang-format on
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        Fixture f;
+        Log log;
+        RecordingWidget back("back", &log), box("box", &log), over("over", &log);
+        f.manager.AddWidget(&back);
+        f.manager.AddWidget(&box);
+        f.manager.AddBaseModal(&box);
+        f.manager.SetFocus(&box);
+        c.act(f, back, box, over);
+        log.clear();
+        f.manager.KeyDown(32);
+        f.manager.KeyUp(32);
+        const std::string who = c.keysWhileBoxesStand;
+        EXPECT_EQ(log, who.empty() ? Log() : Log({who + " keydown 32", who + " keyup 32"}));
+        EXPECT_FALSE(back.mHasFocus);
+
+        // The boxes go as the application's dialogs do: out of the tree, then no longer modal.
+        for (RecordingWidget* gone : {&over, &box}) {
+            if (!f.manager.HasWidget(gone)) continue;
+            f.manager.RemoveWidget(gone);
+            f.manager.RemoveBaseModal(gone);
+        }
+        EXPECT_EQ(f.manager.mFocusWidget, &back);
+        EXPECT_TRUE(back.mHasFocus);
+        log.clear();
+        f.manager.KeyUp(32);
+        EXPECT_EQ(log, Log({"back keyup 32"}));
+    }
+}
+
+TEST(WidgetManager, AWidgetInFrontOfTheModalWidgetTakesTheKeysAtOnce) {
+    Fixture f;
+    Log log;
+    RecordingWidget back("back", &log), box("box", &log), later("later", &log);
+    f.manager.AddWidget(&back);
+    f.manager.AddWidget(&box);
+    f.manager.AddBaseModal(&box);
+    f.manager.SetFocus(&box);
+    f.manager.AddWidget(&later);
+    f.manager.SetFocus(&later);
+    EXPECT_EQ(f.manager.mFocusWidget, &later);
+    // Another widget brought to the front leaves it the keys.
+    f.manager.BringToFront(&back);
+    EXPECT_EQ(f.manager.mFocusWidget, &later);
+}
+
 TEST(WidgetManager, RemovingModalWidgetForgetsItInTheStack) {
     Fixture f;
     Log log;

@@ -356,8 +356,11 @@ void GameApp::ShowSaveNotice() {
         // A screen shown since (a switch adds it on top) would hide the box and take the
         // input it holds back; the box stays in front while it is the one waiting. A dialog
         // opened over it waits first, and the box comes back when that one closes.
-        if (mWidgetManager->mBaseModalWidget == open && mWidgetManager->mWidgets.back() != open)
+        // The keys come back to it as well: the screen, now under it, loses them.
+        if (mWidgetManager->mBaseModalWidget == open && mWidgetManager->mWidgets.back() != open) {
             mWidgetManager->BringToFront(open);
+            mWidgetManager->SetFocus(open);
+        }
         return;
     }
     if (mSaveNotices.empty()) return;

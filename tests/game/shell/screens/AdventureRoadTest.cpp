@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@
 #include "game/shell/ui/MessageDialog.h"
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
+#include "platform/WindowMessages.h"
+#include "resources/base/Paths.h"
 #include "tests/game/shell/screens/RoadTestSupport.h"
 #include "tests/platform/SweepStride.h"
 #include "widgets/HyperlinkWidget.h"
@@ -271,6 +274,50 @@ TEST(AdventureRoad, ACountdownLevelShowsItsFullTimeBeforeItsClockStarts) {
     EXPECT_EQ(shown, std::vector<std::string>{road.fullTime}) << "the labels of the intro and the level name";
     EXPECT_LE(board->timeValue, road.minutes * 6000 + 50);
     EXPECT_GT(board->timeValue, (road.minutes - 1) * 6000);
+}
+
+// The game's own "Not saved" box as an adventure level starts (the player's file cannot be
+// written: a folder stands where it goes) takes the keys from the board under it, whose screen
+// takes them as it starts: Space does not pause the board, Esc does not open its menu, and
+// Return answers the box; the level then goes on to play, its clock counting down.
+TEST(AdventureRoad, TheNotSavedBoxAtALevelsStartTakesTheKeysFromTheBoard) {
+    const std::string content = VELM_CONTENT_DIR;
+    if (!roadtest::ContentHas(content,
+                              {"ui/map.txt", "ui/comix.txt", "ui/board.txt", "ui/levelname.txt", "ui/messagebox.txt",
+                               "ui/gamemenuui.txt", "ui/pausedialog.txt", "stages/stages.txt", "termins.txt"})) {
+        GTEST_SKIP() << "content in '" << content << "' is not complete";
+    }
+    CountdownRoad road(content);
+    ASSERT_NO_FATAL_FAILURE(road.OpenTheMapOfANewPlayer());
+    AdventureApp& app = road.app;
+    Velm::BoardWidjet_t* board = road.board;
+    const std::string playerFile = Velm::GetAppDataFolder() + "/Road.dat";
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::remove(playerFile, error)) << error.message();
+    ASSERT_TRUE(std::filesystem::create_directory(playerFile, error)) << error.message();
+    auto saveBox = [&app]() { return dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kSaveFailedDialogId)); };
+
+    road.map->ButtonDepress(2);
+    ASSERT_TRUE(app.RunUntil([&] {
+        return app.Shown(GameScreenId::Board) && saveBox() != nullptr &&
+               saveBox()->flyState == Velm::FlyWidget_t::kResting;
+    }));
+    Velm::MessageDialog* box = saveBox();
+    ASSERT_TRUE(roadtest::PressKey(app, plat::VK_SPACE));
+    EXPECT_EQ(app.GetDialog(Velm::BoardDialogId::kPause), nullptr) << "Space paused the board under the box";
+    ASSERT_TRUE(roadtest::PressKey(app, plat::VK_ESCAPE));
+    EXPECT_EQ(app.GetDialog(Velm::BoardDialogId::kGameMenu), nullptr) << "Esc opened the menu under the box";
+    EXPECT_EQ(saveBox(), box);
+    EXPECT_EQ(board->boardState, Velm::BoardWidjet_t::kStateEntered);
+
+    ASSERT_TRUE(roadtest::PressKey(app, plat::VK_RETURN));
+    ASSERT_TRUE(app.RunUntil([&] { return saveBox() == nullptr; })) << "Return did not answer the box";
+    const int fullClock = road.minutes * 6000;
+    ASSERT_TRUE(app.RunUntil([&] {
+        CloseHelpPage(app);
+        return board->boardState == Velm::BoardWidjet_t::kStatePlaying && board->timeValue < fullClock - 100;
+    })) << "the level did not go on with its clock";
+    ASSERT_TRUE(std::filesystem::remove(playerFile, error)) << error.message();
 }
 
 // The time label as drawn: the pixels of its box in the whole screen drawn now, as the next

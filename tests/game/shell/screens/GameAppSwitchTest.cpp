@@ -174,6 +174,58 @@ TEST_F(GameAppSwitchTest, TheCoverTakesEightyFiveUpdatesEachWayWithEachCallbackO
     EXPECT_EQ(RunIce(*mApp), 170);
 }
 
+// A screen shown while the box of a failed save waits comes over it; the box comes back in
+// front at the next update and takes the keys back from the screen, which gets them once the
+// box has gone. The title's switch gives the menu the keys at once; the others when their cover
+// has cleared (here before the box is back in front).
+TEST(GameAppSwitchBoxTest, TheBoxOfAFailedSaveKeepsTheKeysWhenAScreenIsShownOverIt) {
+    struct Case {
+        int code;
+        int leave;
+        GameScreenId show;
+    };
+    const Case kCases[] = {
+            {Velm::ScreenSwitch::kTitleToMain, kTitle, GameScreenId::MainMenu},
+            {Velm::ScreenSwitch::kMainToBoard, static_cast<int>(GameScreenId::MainMenu), GameScreenId::Board}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        ContentFolderScope content;
+        menutest::WriteText(content.Dir().Path() + "/ui/messagebox.txt",
+                            "[Main]\nModal=1\nPosition=512,384,400,300\n[Ok]\nType=Button\nID=1\n"
+                            "Position=10,200,100,30\n");
+        CallLog log;
+        TestGameApp app(&log);
+        app.BuildTitleScreen();
+        ASSERT_TRUE(app.BuildScreens());
+        Velm::WidgetManager* widgets = app.GetWidgetManager();
+        Velm::BaseDialogWidget* leave = Screen(app, c.leave);
+        Velm::BaseDialogWidget* show = app.GetScreen(c.show);
+        widgets->AddWidget(leave);
+        leave->SetVisible(true);
+        widgets->SetFocus(leave);
+        app.OnSaveResult(SaveReport_t::kPlayers, false, "disk full");
+        app.UpdateFrames();
+        auto* box = dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kSaveFailedDialogId));
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(widgets->mFocusWidget, box);
+
+        app.SwitchScreen(c.code);
+        if (c.code != Velm::ScreenSwitch::kTitleToMain) RunIce(app);
+        ASSERT_TRUE(InManager(app, show));
+        app.UpdateFrames();
+        EXPECT_EQ(widgets->mWidgets.back(), box);
+        EXPECT_EQ(widgets->mFocusWidget, box);
+        EXPECT_FALSE(show->mHasFocus);
+        widgets->KeyDown(13);
+        widgets->KeyUp(13);
+        EXPECT_EQ(box->mResult, Velm::MessageDialog::kEnterResult);
+
+        app.KillDialog(GameApp::kSaveFailedDialogId);
+        EXPECT_EQ(widgets->mFocusWidget, show);
+        EXPECT_TRUE(show->mHasFocus);
+    }
+}
+
 TEST(GameAppSwitchRefusalTest, AbsentScreensAndUnknownCodesChangeNothing) {
     ContentFolderScope content;
     CallLog log;

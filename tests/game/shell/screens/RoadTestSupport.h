@@ -17,9 +17,11 @@
 #include "game/shell/screens/GameApp.h"
 #include "game/shell/screens/LevelCompleteWidget.h"
 #include "game/shell/ui/UserNameDialog.h"
+#include "platform/SyntheticInput.h"
 #include "tests/platform/TempDir.h"
 #include "widgets/EditWidget.h"
 #include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
 
 namespace roadtest {
 
@@ -108,6 +110,20 @@ inline bool ClickFirstPair(Velm::Widget& board, Velm::Layout_t& layout) {
         board.MouseMove(x, y);
         board.MouseDown(x, y, 1);
         board.MouseUp(x, y, 1);
+    }
+    return true;
+}
+
+// A key pressed and released on the keyboard: each goes into the system's queue (by `put`,
+// given whether the key goes down; by default the key as the window's own virtual key), and the
+// game's window takes it in as any other; virtualKey is what the window makes of it. Waits until
+// the widgets have had the press and then the release; false when they did not.
+inline bool PressKey(RoadApp& app, int virtualKey, std::function<bool(bool down)> put = {}) {
+    if (!put)
+        put = [&](bool down) { return plat::SynthesizeKey(*app.GetMainWindow(), virtualKey, down, false, false); };
+    Velm::WidgetManager* widgets = app.GetWidgetManager();
+    for (const bool down : {true, false}) {
+        if (!put(down) || !app.RunUntil([&] { return widgets->IsKeyDown(virtualKey) == down; })) return false;
     }
     return true;
 }

@@ -8,11 +8,13 @@
 // operation, a tile click the board's mouse operations at the tile's centre); the application
 // runs its real loop in between.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/SyntheticInput.h"
+#include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "resources/base/Paths.h"
 #include "tests/game/shell/screens/RoadTestSupport.h"
@@ -79,6 +82,17 @@ Velm::BoardWidjet_t* JoinAndPlayTheFirstLevel(roadtest::RoadApp& app, Velm::Main
     if (!app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); })) return nullptr;
     auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
     return list != nullptr ? PlayTheFirstLevel(app, *list) : nullptr;
+}
+
+// A key of the keyboard as the system gives it to the game's window, down or up.
+bool PutKey(roadtest::RoadApp& app, SDL_Keycode key, bool down) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(app.GetMainWindow()->NativeHandle()));
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    return SDL_PushEvent(&event) == 1;
 }
 
 std::string LabelOf(Velm::UiDescription_t* ui, const char* name) {
@@ -285,6 +299,84 @@ TEST(SimpleRoad, ALevelsClockStandsUnderABoxAndStartsAfreshWithTheDealAfterConti
     EXPECT_TRUE(shownAgain);
     EXPECT_FALSE(oldClockShown) << "the board entered again showed the clock of the board left, " << leftLabel;
     EXPECT_LT(board->timeValue, left);
+}
+
+// The game's own "Not saved" box that comes as a level starts (the player's file cannot be
+// written: a folder stands where it goes) takes the keys from the board under it, whose screen
+// takes them as it starts: Space does not pause the board, Esc does not open its menu (the box
+// has no Cancel, and Esc does nothing on such a box), and Return or keypad Enter answers it as
+// its Ok does: it goes, and the board goes on to play with its clock running. The keys are the
+// board's again once the box has gone. A failed save is told once a run: a run for each key.
+TEST(SimpleRoad, TheNotSavedBoxAtALevelsStartTakesTheKeysFromTheBoard) {
+    const std::string content = VELM_CONTENT_DIR;
+    if (!roadtest::ContentHas(content,
+                              {"ui/simpleui.txt", "ui/board.txt", "ui/levelname.txt", "ui/gamemenuui.txt",
+                               "ui/pausedialog.txt", "ui/messagebox.txt", "stages/stagessimple.txt", "termins.txt"})) {
+        GTEST_SKIP() << "content in '" << content << "' is not complete";
+    }
+    struct Answer {
+        const char* key;
+        SDL_Keycode code;
+    };
+    const Answer kAnswers[] = {{"Return", SDLK_RETURN}, {"keypad Enter", SDLK_KP_ENTER}};
+    for (const Answer& answer : kAnswers) {
+        SCOPED_TRACE(answer.key);
+        const roadtest::RoadHome home(content);
+        roadtest::RoadApp app;
+        auto* menu = RunToTheMainMenu(app);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(roadtest::EnterName(app, "Road"));
+        ASSERT_TRUE(app.RunUntil([&] {
+            return ProfileManager_t::Instance()->GetProfileCount() == 1 &&
+                   app.GetDialog(Velm::MainScreen::kNameDialogId) == nullptr;
+        }));
+        menu->ButtonDepress(Velm::MainScreen::kSimpleGame);
+        ASSERT_TRUE(app.RunUntil([&] { return app.Shown(GameScreenId::SimpleList); }));
+        auto* list = dynamic_cast<Velm::SimpleWidget_t*>(app.GetScreen(GameScreenId::SimpleList));
+        auto* board = dynamic_cast<Velm::BoardWidjet_t*>(app.GetScreen(GameScreenId::Board));
+        ASSERT_TRUE(list != nullptr && board != nullptr);
+        const std::string playerFile = Velm::GetAppDataFolder() + "/Road.dat";
+        std::error_code error;
+        ASSERT_TRUE(std::filesystem::remove(playerFile, error)) << error.message();
+        ASSERT_TRUE(std::filesystem::create_directory(playerFile, error)) << error.message();
+        auto saveBox = [&app]() {
+            return dynamic_cast<Velm::MessageDialog*>(app.GetDialog(GameApp::kSaveFailedDialogId));
+        };
+
+        list->CheckboxChecked(1, true);
+        list->ButtonDepress(Velm::SimpleWidget_t::kPlay);
+        // The board's screen is shown and has been given the keys as it started; the box stands
+        // over it.
+        ASSERT_TRUE(app.RunUntil([&] {
+            return app.Shown(GameScreenId::Board) && saveBox() != nullptr &&
+                   saveBox()->flyState == Velm::FlyWidget_t::kResting;
+        }));
+        Velm::MessageDialog* box = saveBox();
+        ASSERT_EQ(board->boardState, Velm::BoardWidjet_t::kStateEntered);
+
+        ASSERT_TRUE(roadtest::PressKey(app, plat::VK_SPACE));
+        EXPECT_EQ(app.GetDialog(Velm::BoardDialogId::kPause), nullptr) << "Space paused the board under the box";
+        EXPECT_EQ(board->openDialogs, 0);
+        ASSERT_TRUE(roadtest::PressKey(app, plat::VK_ESCAPE));
+        EXPECT_EQ(app.GetDialog(Velm::BoardDialogId::kGameMenu), nullptr) << "Esc opened the menu under the box";
+        EXPECT_EQ(saveBox(), box) << "Esc answered a box without Cancel";
+        EXPECT_EQ(box->mResult, Velm::Dialog::kNoResult);
+
+        ASSERT_TRUE(
+                roadtest::PressKey(app, plat::VK_RETURN, [&](bool down) { return PutKey(app, answer.code, down); }));
+        EXPECT_EQ(box->mResult, Velm::MessageDialog::kEnterResult);
+        ASSERT_TRUE(app.RunUntil([&] { return saveBox() == nullptr; })) << "the box did not go";
+        ASSERT_TRUE(app.RunUntil([&] {
+            return board->boardState == Velm::BoardWidjet_t::kStatePlaying && board->timeValue > 100 &&
+                   app.GetDialog(Velm::BoardDialogId::kLevelName) == nullptr;
+        })) << "the board did not go on to play with its clock";
+
+        // The keys are the board's again: Esc opens its menu.
+        ASSERT_TRUE(roadtest::PressKey(app, plat::VK_ESCAPE));
+        EXPECT_NE(app.GetDialog(Velm::BoardDialogId::kGameMenu), nullptr)
+                << "Esc did not reach the board after the box";
+        ASSERT_TRUE(std::filesystem::remove(playerFile, error)) << error.message();
+    }
 }
 
 // The same road with the data folder taken away while a level is played (a regular file where
