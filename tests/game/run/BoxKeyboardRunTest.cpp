@@ -39,25 +39,13 @@ using velmtest::ReadFile;
 // them; what a wait waited for in vain is in "waited".
 std::string RunScript() {
     return std::string("work=$1; tiles=$2; content=$3; where=$4; end=$5; data=\"$work/") + kDataFolder + "\"; " +
-           velmtest::XvfbShellFunctions() + R"sh(
+           velmtest::XvfbShellFunctions() + programrun::GameShellFunctions() + R"sh(
 startx 1280x1024
-setsid env --default-signal=INT,TERM,HUP -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY \
-  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-  "$tiles" -windowed "-changedir=$content" >"$work/out.txt" 2>"$work/err.txt" &
-game=$!
-need 240 "the program's window" mapped
+startgame -u VELM_NONINTERACTIVE
 echo $id >"$work/window"
-eval "$(xdotool getwindowgeometry --shell $id)"; wx=$X; wy=$Y
-menu() { pointed $((wx + 510)) $((wy + 322)) $((wx + 480)) $((wy + 314)) 50a993; }
-need 240 'Free Play on the main menu to answer the pointer' menu
 newer() { [ -n "$(find "$1" -newer "$2" 2>/dev/null)" ]; }
 if [ $where = level ]; then
-  xdotool click 1
-  going() { pointed $((wx + 401)) $((wy + 492)) $((wx + 371)) $((wy + 492)) 245ea9; }
-  need 120 'Continue on the game-in-progress question to answer the pointer' going
-  xdotool click 1
-  list() { pointed $((wx + 843)) $((wy + 713)) $((wx + 813)) $((wy + 713)) 245ea9; }
-  need 120 'Play on the level list to answer the pointer' list
+  tolevellist
   touch "$work/play"; xdotool click 1
   need 120 "the level's start to save the player" newer "$data/Road.dat" "$work/play"
   dealt() { shows $((wx + 640)) $((wy + 722)) 658abb; }

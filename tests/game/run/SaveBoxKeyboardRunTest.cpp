@@ -31,22 +31,10 @@ using velmtest::ReadFile;
 // player's file could not be replaced); what a wait waited for in vain is in "waited".
 std::string RunScript() {
     return std::string("work=$1; tiles=$2; content=$3; key=$4; data=\"$work/") + kDataFolder + "\"; " +
-           velmtest::XvfbShellFunctions() + R"sh(
+           velmtest::XvfbShellFunctions() + programrun::GameShellFunctions() + R"sh(
 startx 1280x1024
-setsid env --default-signal=INT,TERM,HUP -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY \
-  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-  "$tiles" -windowed "-changedir=$content" >"$work/out.txt" 2>"$work/err.txt" &
-game=$!
-need 240 "the program's window" mapped
-eval "$(xdotool getwindowgeometry --shell $id)"; wx=$X; wy=$Y
-menu() { pointed $((wx + 510)) $((wy + 322)) $((wx + 480)) $((wy + 314)) 50a993; }
-need 240 'Free Play on the main menu to answer the pointer' menu
-xdotool click 1
-going() { pointed $((wx + 401)) $((wy + 492)) $((wx + 371)) $((wy + 492)) 245ea9; }
-need 120 'Continue on the game-in-progress question to answer the pointer' going
-xdotool click 1
-list() { pointed $((wx + 843)) $((wy + 713)) $((wx + 813)) $((wy + 713)) 245ea9; }
-need 120 'Play on the level list to answer the pointer' list
+startgame -u VELM_NONINTERACTIVE
+tolevellist
 rm "$data/Road.dat" && mkdir "$data/Road.dat" || finish 4
 xdotool click 1
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }

@@ -50,6 +50,40 @@ inline std::map<std::string, long long> PlayerFileTimes(const std::filesystem::p
     return times;
 }
 
+// The shell functions with which a run's script, after XvfbShellFunctions(), starts the program
+// ($tiles on the content in $content) in a window and walks it to a level. The places and the
+// colours that show a control answering the pointer are frame pixels of the content's screens.
+//   startgame [ENV...]  starts it in a session of its own, its end signals at their defaults,
+//                       with the config and data homes below $work, its output in
+//                       "$work/out.txt" and "$work/err.txt" and `env`'s arguments ENV before the
+//                       program (e.g. -u VELM_NONINTERACTIVE); its process in $game. Waits for its
+//                       window ($id, its place in wx and wy) and for Free Play on the main menu to
+//                       answer the pointer (the pointer stays there).
+//   tolevellist         clicks Free Play and Continue on the question about the player's game in
+//                       progress, and waits for Play on the level list to answer the pointer.
+inline const char* GameShellFunctions() {
+    return R"sh(
+startgame() {
+  setsid env --default-signal=INT,TERM,HUP -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$@" \
+    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    "$tiles" -windowed "-changedir=$content" >"$work/out.txt" 2>"$work/err.txt" &
+  game=$!
+  need 240 "the program's window" mapped
+  eval "$(xdotool getwindowgeometry --shell $id)"; wx=$X; wy=$Y
+  menu() { pointed $((wx + 510)) $((wy + 322)) $((wx + 480)) $((wy + 314)) 50a993; }
+  need 240 'Free Play on the main menu to answer the pointer' menu
+}
+tolevellist() {
+  xdotool click 1
+  going() { pointed $((wx + 401)) $((wy + 492)) $((wx + 371)) $((wy + 492)) 245ea9; }
+  need 120 'Continue on the game-in-progress question to answer the pointer' going
+  xdotool click 1
+  list() { pointed $((wx + 843)) $((wy + 713)) $((wx + 813)) $((wy + 713)) 245ea9; }
+  need 120 'Play on the level list to answer the pointer' list
+}
+)sh";
+}
+
 // The shell function with which a run's script puts the stand-in X server (DisplayStandIn.cpp,
 // its program in $standin) in front of the script's own, after XvfbShellFunctions():
 //   standin HOW [BYTES]  starts it as its usage says; once it listens its display is in $kept
