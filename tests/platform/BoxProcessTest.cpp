@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -538,42 +539,52 @@ TEST(BoxProcessTest, BoxesShowWhileOtherThreadsAllocate) {
 // the program takes no answer from it, says on stderr why it ends and what the box said, makes
 // its save and ends with code 3 without its exit handlers (whose join would wait while another
 // thread holds what they need); nothing is left behind.
-TEST(BoxProcessTest, ABoxEndedFromOutsideEndsTheProgramAfterItsSave) {
-    struct Case {
-        const char* how;
-        const char* kind;
-        const char* reason;
-    };
-    const char* const kDisplayGone = "The display went away while a message box was open";
-    const Case kCases[] = {
-            // The box's helper reports its broken connection; so does the program's own.
-            {"display", "window", kDisplayGone},
-            // Nobody is left to report it: only a look at the display tells.
-            {"quiet-display", "early", kDisplayGone},
-            // The box's connection ended: the helper reports it.
-            {"connection", "window", kDisplayGone},
-            // The program's own connection ended while its main thread waits for the box: the
-            // program could not go on after an answer.
-            {"own-connection", "window", kDisplayGone},
-            {"TERM", "window", "SIGTERM came while a message box was open"},
-            {"INT", "window", "SIGINT came while a message box was open"},
-            {"HUP", "early", "SIGHUP came while a message box was open"},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.how);
-        BoxRun run;
-        std::string skip;
-        if (!RunBox(c.kind, c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
-        const std::string all = run.output + run.errors;
-        EXPECT_EQ(run.code, std::to_string(plat::kBoxEndedFromOutsideExitCode) + "\n") << all;
-        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << all;
-        EXPECT_NE(run.errors.find("Velm box under test\nWaiting for an answer."), std::string::npos) << all;
-        EXPECT_EQ(all.find("answered"), std::string::npos) << all;
-        EXPECT_EQ(Lines(run.saved), 1u) << run.saved;
-        EXPECT_EQ(run.marker, "");
-        EXPECT_EQ(run.left, "") << all;
-    }
+struct OutsideEndCase {
+    const char* what;
+    const char* how;
+    const char* kind;
+    const char* reason;
+};
+
+// A failing case names itself.
+void PrintTo(const OutsideEndCase& c, std::ostream* out) { *out << c.what; }
+
+// Each case is an entry of its own, so that the shares of the suite spread its runs.
+class ABoxEndedFromOutside : public ::testing::TestWithParam<OutsideEndCase> {};
+
+TEST_P(ABoxEndedFromOutside, EndsTheProgramAfterItsSave) {
+    const OutsideEndCase& c = GetParam();
+    BoxRun run;
+    std::string skip;
+    if (!RunBox(c.kind, c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, std::to_string(plat::kBoxEndedFromOutsideExitCode) + "\n") << all;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << all;
+    EXPECT_NE(run.errors.find("Velm box under test\nWaiting for an answer."), std::string::npos) << all;
+    EXPECT_EQ(all.find("answered"), std::string::npos) << all;
+    EXPECT_EQ(Lines(run.saved), 1u) << run.saved;
+    EXPECT_EQ(run.marker, "");
+    EXPECT_EQ(run.left, "") << all;
 }
+
+const char* const kDisplayGone = "The display went away while a message box was open";
+INSTANTIATE_TEST_SUITE_P(Cases, ABoxEndedFromOutside,
+                         ::testing::Values(
+                                 // The box's helper reports its broken connection; so does the program's own.
+                                 OutsideEndCase{"Display", "display", "window", kDisplayGone},
+                                 // Nobody is left to report it: only a look at the display tells.
+                                 OutsideEndCase{"QuietDisplay", "quiet-display", "early", kDisplayGone},
+                                 // The box's connection ended: the helper reports it.
+                                 OutsideEndCase{"Connection", "connection", "window", kDisplayGone},
+                                 // The program's own connection ended while its main thread waits for the box: the
+                                 // program could not go on after an answer.
+                                 OutsideEndCase{"OwnConnection", "own-connection", "window", kDisplayGone},
+                                 OutsideEndCase{"Term", "TERM", "window", "SIGTERM came while a message box was open"},
+                                 OutsideEndCase{"Int", "INT", "window", "SIGINT came while a message box was open"},
+                                 OutsideEndCase{"Hup", "HUP", "early", "SIGHUP came while a message box was open"}),
+                         [](const ::testing::TestParamInfo<OutsideEndCase>& run) {
+                             return std::string(run.param.what);
+                         });
 
 // An end signal that comes just as the program asks for a box, before the box's watch takes
 // the end signals (its handler, SDL's, has turned it into a quit event that the loop would read
