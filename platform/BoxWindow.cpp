@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include "platform/TextEncoding.h"
+
 namespace plat {
 namespace {
 
@@ -512,44 +514,6 @@ private:
 };
 
 }  // namespace
-
-size_t Utf8CharAt(const std::string& text, size_t at, long* codePoint) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    long value = -1;
-    size_t length = 1;
-    // The second byte's range, narrower than a continuation's after some leads: no overlong
-    // form, no surrogate, nothing past U+10FFFF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        value = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    }
-    if (length > 1 && at + length <= text.size()) {
-        for (size_t k = 1; k < length && value >= 0; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[at + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) value = -1;
-            value = value < 0 ? -1 : value << 6 | (next & 0x3F);
-        }
-    } else if (length > 1) {
-        value = -1;
-    }
-    if (value < 0) length = 1;
-    if (codePoint != nullptr) *codePoint = value;
-    return length;
-}
 
 std::string CutBoxLine(const std::string& line, const std::string& mark, int maxWidth,
                        const std::function<int(const std::string&)>& width) {

@@ -62,10 +62,4 @@ std::vector<std::string> WrapBoxText(const std::string& text, int maxWidth,
 std::string CutBoxLine(const std::string& line, const std::string& mark, int maxWidth,
                        const std::function<int(const std::string&)>& width);
 
-// The length in bytes of the UTF-8 character at text[at] (at < text.size()), and its code point
-// in *codePoint, or -1 there when the byte at `at` starts no character of well-formed UTF-8
-// (a stray continuation byte, a lead byte without its continuations, an overlong form, a
-// surrogate, past U+10FFFF): that byte is then one character of its own.
-size_t Utf8CharAt(const std::string& text, size_t at, long* codePoint = nullptr);
-
 }  // namespace plat

@@ -146,4 +146,12 @@ std::string SystemText(const std::string& bytes) {
     return out;
 }
 
+size_t Utf8CharAt(const std::string& text, size_t at, long* codePoint) {
+    const uint8_t lead = static_cast<uint8_t>(text[at]);
+    uint32_t cp = lead;
+    const size_t length = lead < 0x80 ? 1 : MultiByteSequenceAt(text, at, &cp);
+    if (codePoint != nullptr) *codePoint = length == 0 ? -1 : static_cast<long>(cp);
+    return length == 0 ? 1 : length;
+}
+
 }  // namespace plat

@@ -12,6 +12,7 @@
 // system's piece when it is put into a program text, and TextForDisplay turns the whole into
 // UTF-8 for the system to show.
 
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -45,5 +46,11 @@ std::string TextForDisplay(const std::string& text);
 // stray byte joins a neighbour into another character. Only for showing: the name of a file to
 // open stays the system's own bytes.
 std::string SystemText(const std::string& bytes);
+
+// The length in bytes of the UTF-8 character at text[at] (at < text.size()), and its code point
+// in *codePoint, or -1 there when the byte at `at` starts no character of well-formed UTF-8
+// (a stray continuation byte, a lead byte without its continuations, an overlong form, a
+// surrogate, past U+10FFFF): that byte is then one character of its own.
+size_t Utf8CharAt(const std::string& text, size_t at, long* codePoint = nullptr);
 
 }  // namespace plat

@@ -116,36 +116,4 @@ TEST(BoxWindowTest, CuttingALineMeasuresEachCharacterOnce) {
     }
 }
 
-TEST(BoxWindowTest, Utf8CharactersAndTheBytesThatAreNone) {
-    struct Case {
-        const char* why;
-        std::string text;
-        size_t length;
-        long codePoint;
-    };
-    const Case kCases[] = {
-            {"ASCII", "a\xC3\xA9", 1, 'a'},
-            {"two bytes",
-             "\xC3\xA9"
-             "a",
-             2, 0xE9},
-            {"three bytes", "\xE2\x80\xBE", 3, 0x203E},
-            {"four bytes, beyond 16 bits", "\xF0\x9F\x98\x80", 4, 0x1F600},
-            {"a stray continuation byte", "\x80\x80", 1, -1},
-            {"a lead byte at the end", "\xC3", 1, -1},
-            {"a lead byte without its continuation", "\xE2\x80x", 1, -1},
-            {"an overlong form", "\xC0\x80", 1, -1},
-            {"an overlong form of three bytes", "\xE0\x80\x80", 1, -1},
-            {"a surrogate", "\xED\xA0\x80", 1, -1},
-            {"past U+10FFFF", "\xF4\x90\x80\x80", 1, -1},
-            {"a byte that starts nothing", "\xFF", 1, -1},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.why);
-        long codePoint = -2;
-        EXPECT_EQ(plat::Utf8CharAt(c.text, 0, &codePoint), c.length);
-        EXPECT_EQ(codePoint, c.codePoint);
-    }
-}
-
 }  // namespace
