@@ -270,7 +270,8 @@ TEST_F(WindowAppTest, CursorThreadLeavesTheDisplayAloneWhileItsWindowIsReplaced)
     ASSERT_TRUE(threadLooked) << "the cursor thread made no two passes while the display's window was gone";
     EXPECT_EQ(app.mFake->mStaleCursorMoves.load(), 0);
     // Once the display is set up again the cursor follows the pointer.
-    velmtest::WaitUntil([&] { return app.mFake->mCursorX.load() == 55; });
+    // The fake stores x, then y: wait for both.
+    velmtest::WaitUntil([&] { return app.mFake->mCursorX.load() == 55 && app.mFake->mCursorY.load() == 66; });
     EXPECT_EQ(app.mFake->mCursorX.load(), 55);
     EXPECT_EQ(app.mFake->mCursorY.load(), 66);
     app.Shutdown();
