@@ -46,10 +46,16 @@ function(velm_add_test name)
   # to name file and line), whatever the build's type.
   target_compile_options(${name} PRIVATE -O1 $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
   add_test(NAME ${name} COMMAND ${name})
+  # The bound only stops a hang. The thread sanitizer runs the game's threads five to fifteen
+  # times slower, so its build gives each entry three times as long.
+  set(timeout 300)
+  if(VELM_TSAN)
+    set(timeout 900)
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELM_NONINTERACTIVE=1"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    TIMEOUT 300)
+    TIMEOUT ${timeout})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
