@@ -104,25 +104,23 @@ std::string Utf8ToCp1252(const std::string& text, char replacement) {
 std::string TextForDisplay(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const uint8_t b = static_cast<uint8_t>(text[i]);
-        uint32_t cp = 0;
-        const size_t length = b < 0x80 ? 0 : MultiByteSequenceAt(text, i, &cp);
-        if (length > 0) {
+    for (size_t i = 0; i < text.size();) {
+        long cp = -1;
+        const size_t length = Utf8CharAt(text, i, &cp);
+        if (cp >= 0) {
             out.append(text, i, length);
-            i += length;
-            continue;
-        }
-        if (b >= 0x80 && b < 0xA0) {
-            cp = kHighControls[b - 0x80];
-            // The undefined bytes map to C1 controls, which show as nothing.
-            if (cp < 0xA0) cp = kReplacementCharacter;
         } else {
-            cp = b;
+            // A byte that starts no UTF-8 character, read as code page 1252.
+            const uint8_t b = static_cast<uint8_t>(text[i]);
+            uint32_t shown = b;
+            if (b < 0xA0) {
+                shown = kHighControls[b - 0x80];
+                // The undefined bytes map to C1 controls, which show as nothing.
+                if (shown < 0xA0) shown = kReplacementCharacter;
+            }
+            AppendUtf8(out, shown);
         }
-        AppendUtf8(out, cp);
-        ++i;
+        i += length;
     }
     return out;
 }
@@ -130,17 +128,14 @@ std::string TextForDisplay(const std::string& text) {
 std::string SystemText(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const uint8_t b = static_cast<uint8_t>(bytes[i]);
-        uint32_t cp = 0;
-        const size_t length = b < 0x80 ? 1 : MultiByteSequenceAt(bytes, i, &cp);
-        if (length == 0) {
+    for (size_t i = 0; i < bytes.size();) {
+        long cp = -1;
+        const size_t length = Utf8CharAt(bytes, i, &cp);
+        if (cp < 0) {
             AppendUtf8(out, kReplacementCharacter);
-            ++i;
-            continue;
+        } else {
+            out.append(bytes, i, length);
         }
-        out.append(bytes, i, length);
         i += length;
     }
     return out;

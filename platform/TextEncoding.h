@@ -34,8 +34,8 @@ std::string Utf8ToCp1252(const std::string& text, char replacement = '?');
 // This holds because the program's own 1252 texts essentially never form a valid UTF-8
 // multi-byte sequence: that takes a letter from 0xC2..0xF4 followed by one to three bytes from
 // 0x80..0xBF, e.g. the bytes C3 A9 (1252's A with a tilde, then the copyright sign), which then
-// show as one e with an acute accent. That is the one trade-off. System pieces go through SystemText first, so that none of their stray bytes
-// joins the text after it.
+// show as one e with an acute accent. That is the one trade-off. System pieces go through
+// SystemText first, so that none of their stray bytes joins the text after it.
 std::string TextForDisplay(const std::string& text);
 
 // A text from the system (a file name, a folder, an error message) made fit to be put into a
