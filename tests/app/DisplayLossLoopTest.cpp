@@ -29,7 +29,6 @@ std::string RunScript() {
            "other() { id=$(xdotool search --name 'Velm other connection' 2>/dev/null | head -n 1); [ -n \"$id\" ]; }; "
            "need 60 'the window of the other connection' other; "
            "xdotool windowkill $id; touch \"$work/killed\"; "
-           "ended() { ! kill -0 $game 2>/dev/null; }; "
            "need 120 'the program to end after its display went away' ended; "
            "wait $game; echo $? >\"$work/code\"; game=; "
            "finish 0";

@@ -292,7 +292,6 @@ answeredOrEnded() { answered $1 || ended; }
 fail() { echo "$1" >>"$work/waited"; xstate >>"$work/waited"; finish 3; }
 leftover() { ps -o pid=,stat=,args= -s $session 2>/dev/null | awk '$2 !~ /^Z/'; }
 noneLeft() { [ -z "$(leftover)" ]; }
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 waitAnswer() {
   need $boxwait "$name to be answered" answeredOrEnded $1
   answered $1 || fail "$name to be answered (the program ended first)"

@@ -29,7 +29,6 @@ std::string RunScript() {
            "ready() { [ -e \"$work/ready\" ] || ! kill -0 $game 2>/dev/null; }; "
            "need 60 'the program to open its window' ready; "
            "kill -KILL $xvfb; { wait $xvfb; } 2>/dev/null; xvfb=; touch \"$work/killed\"; "
-           "ended() { ! kill -0 $game 2>/dev/null; }; "
            "need 90 'the program to end after its display went away' ended; "
            "wait $game; echo $? >\"$work/code\"; game=; "
            "finish 0";

@@ -128,6 +128,9 @@ constexpr int kXvfbWaitRanOut = 3;
 //   pointed X Y PX PY C the pointer put on X, Y (a pixel lower every other time, so that each
 //                       call is a move), and whether PX, PY shows C: how a control under the
 //                       pointer shows that it answers the pointer and so takes a click.
+//   ended               true once the program ($game) has ended.
+//   newer FILE THAN     true when FILE was written after THAN.
+//   focused WINDOW      true when the keyboard's focus is on WINDOW (an id).
 //   finish CODE         ends the program (SIGTERM; one that does not end within 15 s is killed
 //                       with its process group, which it leads when setsid started it) and the
 //                       server, then the script with CODE.
@@ -209,6 +212,9 @@ shows() {
   [ ${#_p} -eq 6 ] && near ${_p%????} ${3%????} && near ${_g%??} ${_w%??} && near ${_p#????} ${3#????}
 }
 pointed() { _j=$(( 1 - ${_j:-0} )); xdotool mousemove $1 $(( $2 + _j )); shows $3 $4 $5; }
+ended() { ! kill -0 $game 2>/dev/null; }
+newer() { [ -n "$(find "$1" -newer "$2" 2>/dev/null)" ]; }
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 )sh";
 }
 

@@ -43,15 +43,12 @@ std::string RunScript() {
 startx 1280x1024
 startgame -u VELM_NONINTERACTIVE
 echo $id >"$work/window"
-newer() { [ -n "$(find "$1" -newer "$2" 2>/dev/null)" ]; }
 if [ $where = level ]; then
   tolevellist
   touch "$work/play"; xdotool click 1
   need 120 "the level's start to save the player" newer "$data/Road.dat" "$work/play"
-  dealt() { shows $((wx + 640)) $((wy + 722)) 658abb; }
   need 120 "the level's tiles to be dealt (its Shuffle button ready)" dealt
 fi
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 need 30 "the program's window to have the focus" focused $id
 results() { named 'Perf Results'; }
 noResults() { ! results; }
@@ -87,7 +84,6 @@ else
   need 60 'the score table to show on a click on High Scores after the box' shows $((wx + 320)) $((wy + 700)) 2f5a92
 fi
 kill -TERM $game
-ended() { ! kill -0 $game 2>/dev/null; }
 need 120 'the program to end after SIGTERM' ended
 wait $game; echo $? >"$work/code"; game=
 finish 0

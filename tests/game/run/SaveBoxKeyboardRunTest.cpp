@@ -37,7 +37,6 @@ startgame -u VELM_NONINTERACTIVE
 tolevellist
 rm "$data/Road.dat" && mkdir "$data/Road.dat" || finish 4
 xdotool click 1
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 need 30 "the program's window to have the focus" focused $id
 # The board's Menu label drawn in full: the cover, which darkens the screen, has gone (within 2
 # of the colour: the cover's last step before it goes darkens by 3), and the screen has taken the
@@ -57,12 +56,10 @@ gone() { shows $((wx + 290)) $((wy + 240)) 332f5b && shows $((wx + 290)) $((wy +
 need 60 'the "Not saved" box in front of the board' box
 xdotool key $key
 need 60 "the box to go on the key" gone
-dealt() { shows $((wx + 640)) $((wy + 722)) 658abb; }
 need 120 "the board to go on to play (its Shuffle button ready)" dealt
 xdotool key Escape
 need 60 "the level's menu to open on the Escape key after the box" shows $((wx + 450)) $((wy + 285)) 567eb1
 kill -TERM $game
-ended() { ! kill -0 $game 2>/dev/null; }
 need 120 'the program to end after SIGTERM' ended
 wait $game; echo $? >"$work/code"; game=
 finish 0

@@ -39,7 +39,6 @@ std::string RunScript() {
            "env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY DISPLAY=$kept "
            "XDG_CONFIG_HOME=\"$work/config\" XDG_DATA_HOME=\"$work/data\" "
            "\"$tiles\" -windowed \"-changedir=$content\" >\"$work/out.txt\" 2>\"$work/err.txt\" & game=$!; "
-           "ended() { ! kill -0 $game 2>/dev/null; }; "
            "need 120 'the program to end after its display went away' ended; "
            "wait $game; echo $? >\"$work/code\"; game=; "
            "finish 0";

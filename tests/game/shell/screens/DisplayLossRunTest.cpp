@@ -58,7 +58,6 @@ std::string RunScript() {
            "if [ $how = window ]; then need 60 'the game window to be mapped' mapped; fi; "
            "touch \"$work/before\"; "
            "case $how in server) kill -KILL $xvfb;; window) xdotool windowkill $id;; esac; "
-           "ended() { ! kill -0 $game 2>/dev/null; }; "
            "need 120 'the program to end after its display went away' ended; "
            "wait $game; echo $? >\"$work/code\"; game=; "
            "leftover() { ps -o pid=,stat=,args= -s $session 2>/dev/null | awk '$2 !~ /^Z/'; }; "

@@ -48,7 +48,7 @@ std::string RunScript() {
            "EXIT; "
            "standin held; "
            "unset='-u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY'; "
-           "ended() { ! kill -0 $game 2>/dev/null; }; ends=120; "
+           "ends=120; "
            "if [ $where = video ]; then "
            "  setsid env --default-signal=INT,TERM,HUP $unset DISPLAY=$kept "
            "  XDG_CONFIG_HOME=\"$work/config\" XDG_DATA_HOME=\"$work/data\" "

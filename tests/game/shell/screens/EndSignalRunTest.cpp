@@ -42,7 +42,6 @@ std::string RunScript() {
            velmtest::XvfbShellFunctions() + programrun::GameShellFunctions() +
            "startx 1280x1024; "
            "startgame; "
-           "newer() { [ -n \"$(find \"$1\" -newer \"$2\" 2>/dev/null)\" ]; }; "
            "if [ $where = level ]; then "
            "  tolevellist; "
            "  touch \"$work/play\"; xdotool click 1; "
@@ -53,7 +52,6 @@ std::string RunScript() {
            "ticked() { touch \"$work/after\"; newer \"$work/after\" \"$work/before\"; }; "
            "need 30 'the file clock to move on' ticked; "
            "kill -$sig $game; "
-           "ended() { ! kill -0 $game 2>/dev/null; }; "
            "need 120 \"the program to end after $sig\" ended; "
            "wait $game; echo $? >\"$work/code\"; game=; "
            "finish 0";

@@ -51,7 +51,6 @@ std::string RunScript() {
            "loaded() { grep -q 'Resource Loading Time' \"$work/data/Ossmire/Tilvoria/tiles.log\" 2>/dev/null; }; "
            "need 240 'the program to be loaded' loaded; "
            "kill -TERM $game; "
-           "ended() { ! kill -0 $game 2>/dev/null; }; "
            "need 120 'the program to end after SIGTERM' ended; "
            "wait $game; echo $? >\"$work/code\"; game=; "
            "need 60 \"the link's opener to run\" test -e \"$work/opened\"; "

@@ -120,7 +120,6 @@ std::string RunScript() {
     s << "question() { " << Shows(kQuestionAtRest)
       << "; }; need 90 'the Exit question' question; "
          "cp \"$work/fb/Xvfb_screen0\" \"$work/question.xwd\"; xdotool key Return; "
-         "ended() { ! kill -0 $game 2>/dev/null; }; "
          "if waitfor 90 'the program to end' ended; then wait $game; echo $? >\"$work/exit\"; "
          "else kill $game; wait $game; echo killed >\"$work/exit\"; fi; game=; "
          "finish 0";

@@ -61,6 +61,7 @@ inline std::map<std::string, long long> PlayerFileTimes(const std::filesystem::p
 //                       answer the pointer (the pointer stays there).
 //   tolevellist         clicks Free Play and Continue on the question about the player's game in
 //                       progress, and waits for Play on the level list to answer the pointer.
+//   dealt               true once a level's tiles are dealt: its Shuffle button is ready.
 inline const char* GameShellFunctions() {
     return R"sh(
 startgame() {
@@ -81,6 +82,7 @@ tolevellist() {
   list() { pointed $((wx + 843)) $((wy + 713)) $((wx + 813)) $((wy + 713)) 245ea9; }
   need 120 'Play on the level list to answer the pointer' list
 }
+dealt() { shows $((wx + 640)) $((wy + 722)) 658abb; }
 )sh";
 }
 
