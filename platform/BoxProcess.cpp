@@ -784,12 +784,17 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
                     // The X library ended the box, or the box failed or its helper was killed
                     // with the display gone: no answer.
                     end.displayGone = true;
-                } else {
+                } else if (answer.kind == BoxAnswer::Kind::Failed) {
                     // The box's text goes to stderr instead (MessageBox.h), after why.
-                    std::fprintf(stderr, "The message box could not be shown: %s.\n",
-                                 answer.kind == BoxAnswer::Kind::Failed ? answer.why.c_str()
-                                                                        : "its helper ended without an answer");
+                    std::fprintf(stderr, "The message box could not be shown: %s.\n", answer.why.c_str());
                     std::fflush(stderr);
+                } else {
+                    // The helper was killed or crashed with its box up: nobody answered it. The
+                    // caller tells the box's text and the answer it takes, after this.
+                    std::fprintf(stderr, "The message box ended without an answer: its helper ended.\n");
+                    std::fflush(stderr);
+                    result = kBoxEndedUnanswered;
+                    if (buttonId != nullptr) *buttonId = -1;
                 }
             }
         } else {

@@ -39,9 +39,13 @@
 namespace plat {
 
 // As SDL_ShowMessageBox: 0 and the pressed button's id in *buttonId (-1 when the box was
-// closed without one), or -1 when the box could not be shown (also when the helper program is
-// missing, or it ended without an answer while the display is still there). One box at a time;
-// a second caller waits. Does not return when the box is ended from outside.
+// closed without one), or -1 when the box could not be shown (the helper program is missing or
+// could not start, or it said why it could not show the box). kBoxEndedUnanswered, with -1 in
+// *buttonId, when the helper ended without an answer while the display is still there (it was
+// killed, or it crashed): the box was up and nobody answered it, so the caller answers as the
+// box's close does, never with a button the user did not choose; this says so on stderr first.
+// One box at a time; a second caller waits. Does not return when the box is ended from outside.
+constexpr int kBoxEndedUnanswered = 1;
 int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId);
 
 // Whether the display this process was started on has gone away: its X server (DISPLAY) or

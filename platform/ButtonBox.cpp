@@ -59,6 +59,8 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
             return answer >= 0 && answer < count ? answer : escapeIndex;
         }
     }
+    // Without a user, or where the box cannot be shown, the default button.
+    int answer = defaultIndex;
     if (count > 0 && CanShowButtonBox()) {
         std::vector<std::string> utf8Labels;
         for (const std::string& label : labels) utf8Labels.push_back(TextForDisplay(label));
@@ -80,13 +82,16 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
         data.numbuttons = count;
         data.buttons = buttons.data();
         int pressed = -1;
-        if (ShowBoxInHelperProcess(data, &pressed) == 0) return pressed < 0 ? escapeIndex : pressed;
+        const int shown = ShowBoxInHelperProcess(data, &pressed);
+        if (shown == 0) return pressed < 0 ? escapeIndex : pressed;
+        // The box was up and its helper ended without an answer: as closed.
+        if (shown == kBoxEndedUnanswered) answer = escapeIndex;
     }
     std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", TextForDisplay(WithoutCr(caption)).c_str(),
                  TextForDisplay(WithoutCr(text)).c_str(),
-                 count > 0 ? TextForDisplay(labels[static_cast<size_t>(defaultIndex)]).c_str() : "");
+                 count > 0 ? TextForDisplay(labels[static_cast<size_t>(answer)]).c_str() : "");
     std::fflush(stderr);
-    return defaultIndex;
+    return answer;
 }
 
 }  // namespace plat

@@ -12,7 +12,8 @@
 
 namespace plat {
 
-// Returns the index of the button pressed; closing the box answers `escapeIndex`.
+// Returns the index of the button pressed; closing the box answers `escapeIndex`, and so does
+// a box whose helper ended without an answer (it was killed, or it crashed).
 int ShowButtonBox(const std::string& text, const std::string& caption, const std::vector<std::string>& labels,
                   int defaultIndex, int escapeIndex);
 

@@ -47,8 +47,8 @@ std::string WithoutCr(const std::string& text) {
     return out;
 }
 
-int AnswerWithoutUser(const std::string& text, const std::string& caption, unsigned type) {
-    int answer = DefaultMessageBoxAnswer(type);
+// The box's caption and text on stderr, with the answer taken for it.
+int TellOnStderr(const std::string& text, const std::string& caption, unsigned type, int answer) {
     const char* label = "OK";
     for (const ButtonDef& b : ButtonsOf(type)) {
         if (b.id == answer) label = b.label;
@@ -60,8 +60,8 @@ int AnswerWithoutUser(const std::string& text, const std::string& caption, unsig
 }
 
 // A box closed without a button: what Escape answers (Cancel, or OK alone). A box without a
-// button for Escape is not closed so; should it be, it answers No where it has No, else its
-// default button, and never Yes.
+// button for Escape is not closed so; should it be (or should its helper end without an
+// answer), it answers No where it has No, else its default button, and never Yes.
 int ClosedWithoutAButton(const std::vector<ButtonDef>& defs, size_t defaultIndex, int escapeId) {
     if (escapeId >= 0) return escapeId;
     for (const ButtonDef& d : defs) {
@@ -87,7 +87,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
         std::lock_guard<std::mutex> lock(gHandlerMutex);
         if (gHandler) return gHandler(text, caption, type);
     }
-    if (!CanShowButtonBox()) return AnswerWithoutUser(text, caption, type);
+    if (!CanShowButtonBox()) return TellOnStderr(text, caption, type, DefaultMessageBoxAnswer(type));
 
     const std::vector<ButtonDef> defs = ButtonsOf(type);
     const size_t defaultIndex = DefaultIndex(type, defs.size());
@@ -121,9 +121,13 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (ShowBoxInHelperProcess(data, &pressed) != 0) return AnswerWithoutUser(text, caption, type);
-    if (pressed < 0) return ClosedWithoutAButton(defs, defaultIndex, escapeId);
-    return pressed;
+    const int shown = ShowBoxInHelperProcess(data, &pressed);
+    // Nobody could see the box: the default button, as without a user.
+    if (shown < 0) return TellOnStderr(text, caption, type, DefaultMessageBoxAnswer(type));
+    const int answer = pressed < 0 ? ClosedWithoutAButton(defs, defaultIndex, escapeId) : pressed;
+    // The box was up and its helper ended without an answer: as closed without a button.
+    if (shown == kBoxEndedUnanswered) return TellOnStderr(text, caption, type, answer);
+    return answer;
 }
 
 }  // namespace plat

@@ -7,7 +7,10 @@
 // A box never blocks a run without a user: with VELM_NONINTERACTIVE=1, without a display
 // (no DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=dummy/offscreen), or when the system
 // box cannot be shown, caption and text go to stderr and the default button's answer is
-// returned. Call from the main thread.
+// returned. A box that was shown but whose helper ended without an answer (it was killed, or
+// it crashed) answers as a box closed without a button: Cancel, OK on a box of that one
+// button, else No where it has No; never a button nobody chose (Yes). Its caption, text and
+// that answer go to stderr too. Call from the main thread.
 
 #include <functional>
 #include <string>

@@ -28,6 +28,9 @@
 //           16-bit range (U+1F600) and the same with "?"
 //   question as early, and the box asks a Yes/No question with Yes as its default, as the game
 //           asks at its end whether to keep Hardware Acceleration
+//   buttons as early, and the box is one of the program's own labels, Ok (the default) and
+//           Cancel (what closing it answers), as the demo's "Jump To Time"; its answer is the
+//           button's index
 // With an end (TERM, INT or HUP) the program raises that signal just before it asks for its
 // first box, on the thread that asks (so its handler has run by then), as if it came at that
 // moment from outside; with QUIT a quit event waits for the loop then (a window closed, or an
@@ -50,6 +53,7 @@
 
 #include <unistd.h>
 
+#include "platform/ButtonBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
@@ -144,9 +148,8 @@ void TakeMessages(plat::Window& window, bool (*until)(const plat::WindowMessage&
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) {
         std::fprintf(stderr,
-                     "usage: %s window|wide|input|keyed|early|long|busy|letters|question <marker file> <save file> "
-                     "[<boxes> "
-                     "[TERM|INT|HUP|QUIT]]\n",
+                     "usage: %s window|wide|input|keyed|early|long|busy|letters|question|buttons "
+                     "<marker file> <save file> [<boxes> [TERM|INT|HUP|QUIT]]\n",
                      argv[0]);
         return 2;
     }
@@ -157,7 +160,8 @@ int main(int argc, char** argv) {
     const std::string raised = argc == 6 ? argv[5] : "";
     const int signalFirst = raised == "TERM" ? SIGTERM : raised == "INT" ? SIGINT : raised == "HUP" ? SIGHUP : 0;
     const bool quitFirst = raised == "QUIT";
-    const bool early = kind == "early" || kind == "long" || kind == "letters" || kind == "question";
+    const bool early =
+            kind == "early" || kind == "long" || kind == "letters" || kind == "question" || kind == "buttons";
     const bool large = kind == "wide" || kind == "input" || kind == "keyed";
     const bool takesInput = kind == "input" || kind == "keyed";
     if ((kind != "window" && kind != "busy" && !early && !large) || boxes < 1 ||
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= boxes; ++i) {
         const std::string caption = kind == "busy" ? "Velm box " + std::to_string(i) + " of " + std::to_string(boxes)
                                                    : "Velm box under test";
-        const int answer = plat::ShowMessageBox(text, caption, type);
+        const int answer = kind == "buttons" ? plat::ShowButtonBox(text, caption, {"Ok", "Cancel"}, 0, 1)
+                                             : plat::ShowMessageBox(text, caption, type);
         std::printf("answered %d %d\n", i, answer);
         std::fflush(stdout);
     }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -231,7 +232,10 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 //   focus ("other": its id), gives that window the focus, answers the box with a click on its
 //   button and keeps the focus then ("focus");
 // - "click-under" clicks the program's window at 20, 20 while the box is up, gives it the
-//   focus and the key A there, and answers the box;
+//   focus and the key A there, gives the box the focus back and answers it with the Return key
+//   as a keyboard gives it (through the XTEST extension: the answer carries the server's time);
+//   "click-under-sent" the same, answering with a Return key sent to the box (an event sent by
+//   a client has no time: the answer's time is not known);
 // - "focus-back" answers the box with the Return key where the focus is, keeps the focus then
 //   ("focus"; the program window's id in "owner") and gives the key A, the pointer away from
 //   the program's window;
@@ -244,7 +248,9 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 //   delay: once the box's button answers the pointer after that (what the program printed by
 //   then in "held"), a fresh Return answers it;
 // - "button-held" presses the left button on the program's window at 20, 20 (kind keyed),
-//   which asks for the box, lets it go under the box and answers the box with Return.
+//   which asks for the box, lets it go under the box and answers the box with Return;
+// - "helper-TERM" and "helper-KILL" send the box's helper (velm_message_box in the program's
+//   session) that signal once the box has the focus, and wait for the program's answer.
 // A program of kind input or keyed that goes on after its boxes gets a click at 400, 400 of its
 // window. Then the script waits for the program to end ("code": its exit status) and for every
 // process of its session ("left": those still there). Each wait is bounded in seconds (a box
@@ -327,7 +333,7 @@ while [ $i -le $shown ]; do
   named "$name" || fail "$name to show (the program ended first)"
   box=$found
   last=; if [ $i -eq $boxes ]; then last=1; fi
-  case $how in held-*|button-held|focus-*|question-keys|probe-escape)
+  case $how in held-*|button-held|focus-*|question-keys|probe-escape|helper-*)
     need $boxwait "$name to take the focus" focused $box;;
   esac
   if [ $i -eq 1 ] && [ $how = held-Return ]; then
@@ -342,10 +348,14 @@ while [ $i -le $shown ]; do
   elif [ $how = button-held ]; then
     xdotool mouseup 1 key Return
     waitAnswer $i
-  elif [ -n "$last" ] && [ $how = click-under ]; then
+  elif [ -n "$last" ] && case $how in click-under*) true;; *) false;; esac; then
     named 'Velm program window'
     xdotool mousemove --window $found 20 20 click 1 windowfocus --sync $found key a
-    xdotool key --window $box Return 2>/dev/null
+    if [ $how = click-under ]; then
+      xdotool windowfocus --sync $box key Return
+    else
+      xdotool key --window $box Return 2>/dev/null
+    fi
     waitAnswer $i
   elif [ -n "$last" ] && [ $how = focus-back ]; then
     named 'Velm program window' && echo $found >"$work/owner"
@@ -362,6 +372,11 @@ while [ $i -le $shown ]; do
     waitAnswer $i
     xdotool getwindowfocus >"$work/focus" 2>/dev/null
     { kill $stander; wait $stander; } 2>/dev/null
+  elif [ -n "$last" ] && case $how in helper-*) true;; *) false;; esac; then
+    helper=$(ps -o pid=,args= -s $session | awk '$2 ~ /(^|\/)velm_message_box$/ { print $1 }')
+    [ -n "$helper" ] || fail "the box's helper in the program's session"
+    kill -${how#helper-} $helper
+    waitAnswer $i
   elif [ -n "$last" ] && [ $how = question-keys ]; then
     xdotool mousemove 1000 700
     # The mark's left edge in button $1 (0: Yes, 1: No): buttons of 64 pixels, 10 apart,
@@ -403,7 +418,7 @@ case $kind in
   input|keyed) if ! ended && named 'Velm program window'; then xdotool mousemove --window $found 400 400 click 1; fi;;
 esac
 case $how in
-  answer|ignored-*|before-*|no-font|probe*|question-keys|click-under|focus-*|held-*|button-held) ;;
+  answer|ignored-*|before-*|no-font|probe*|question-keys|click-under*|focus-*|held-*|button-held|helper-*) ;;
   display) kill -KILL $xvfb;;
   quiet-display)
     for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done
@@ -720,6 +735,34 @@ std::vector<TextBand> TextBandsOf(const velmtest::Screen& screen, const Probed& 
     return bands;
 }
 
+// The runs of columns within a band of text that hold text pixels (letters that touch make one
+// run), left to right, each with the top row where it has one.
+struct GlyphRun {
+    int left = 0, right = 0;  // right exclusive
+    int top = 0;
+};
+
+std::vector<GlyphRun> GlyphRunsOf(const velmtest::Screen& screen, const Probed& place, const TextBand& band) {
+    auto light = [](uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180; };
+    std::vector<GlyphRun> runs;
+    bool inRun = false;
+    for (int column = std::max(0, place.x); column < std::min(screen.width, place.x + place.width); ++column) {
+        int top = -1;
+        for (int row = band.top; row < band.bottom && top < 0; ++row) {
+            if (light(screen.At(column, row))) top = row;
+        }
+        if (top < 0) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun) runs.push_back({column, column, top});
+        inRun = true;
+        runs.back().right = column + 1;
+        runs.back().top = std::min(runs.back().top, top);
+    }
+    return runs;
+}
+
 // A box belongs to the program's window, takes the keyboard's focus and fits the screen. No
 // window manager runs: the Return key that answers it goes where the focus is, and reaches the
 // box only because the box took it. On a 1024 x 768 screen its text, one line of about 170
@@ -775,8 +818,8 @@ TEST(BoxProcessTest, ABoxStandsCentredOverTheWindowThatOwnsIt) {
 
 // A text longer than a box on the screen could show (what the game says of an unknown option
 // of 10,000 characters, before its window is made) shows its start, as many lines as fit, and the
-// box with its button stays on the 1024 x 768 screen, where a click answers it. The whole text
-// goes to stderr.
+// box with its button stays on the 1024 x 768 screen, where a click answers it. The last line
+// shown ends with " ...". The whole text goes to stderr.
 TEST(BoxProcessTest, ABoxOfATextLongerThanTheScreenStaysOnItWithItsButton) {
     if (std::string(kProbe).empty()) GTEST_SKIP() << "built without the X library";
     BoxRun run;
@@ -791,6 +834,22 @@ TEST(BoxProcessTest, ABoxOfATextLongerThanTheScreenStaysOnItWithItsButton) {
     ASSERT_TRUE(run.shot.has_value());
     // Lines of text down the box, and the button's label.
     EXPECT_GE(TextBands(*run.shot, *box), 30) << all;
+    // The last line shown ends with the mark that says the text goes on: after a space, three
+    // dots, each a few pixels wide, low in the line, where the text's letters stand taller.
+    const std::vector<TextBand> bands = TextBandsOf(*run.shot, *box);
+    ASSERT_GE(bands.size(), 2u) << all;
+    const TextBand& last = bands[bands.size() - 2];
+    const std::vector<GlyphRun> runs = GlyphRunsOf(*run.shot, *box, last);
+    ASSERT_GE(runs.size(), 4u) << all;
+    const size_t dots = runs.size() - 3;
+    for (size_t i = dots; i < runs.size(); ++i) {
+        SCOPED_TRACE("dot " + std::to_string(i - dots + 1));
+        EXPECT_LE(runs[i].right - runs[i].left, 4);
+        EXPECT_GE(runs[i].top, (last.top + last.bottom) / 2);
+    }
+    EXPECT_GT(runs[dots - 1].right - runs[dots - 1].left, 4) << "the text before the mark";
+    EXPECT_GT(runs[dots].left - runs[dots - 1].right, runs[dots + 1].left - runs[dots].right)
+            << "no space before the mark";
     EXPECT_NE(run.errors.find("Invalid command line parameter: -" + std::string(10000 - 33, 'x') + "\n"),
               std::string::npos)
             << all;
@@ -799,14 +858,18 @@ TEST(BoxProcessTest, ABoxOfATextLongerThanTheScreenStaysOnItWithItsButton) {
 // A click, a key and its text given to the program's window while its box is up were the
 // box's: the window never gives them to the program, also when the box was shown on the thread
 // that takes the window's messages (which reads them only after the box). A click after the box
-// comes as usual.
+// comes as usual. The box is answered by a key as a keyboard gives it, whose time tells what
+// came before the answer, and by one sent to it, whose time is not known.
 TEST(BoxProcessTest, InputGivenToTheProgramsWindowUnderABoxIsDropped) {
-    BoxRun run;
-    std::string skip;
-    if (!RunBox("input", "click-under", 1, &run, &skip)) GTEST_SKIP() << skip;
-    const std::string all = run.output + run.errors;
-    EXPECT_EQ(run.code, "0\n") << all;
-    EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
+    for (const char* how : {"click-under", "click-under-sent"}) {
+        SCOPED_TRACE(how);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox("input", how, 1, &run, &skip)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors;
+        EXPECT_EQ(run.code, "0\n") << all;
+        EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
+    }
 }
 
 // The left button pressed on the program's window, which asks for a box, and let go under the
@@ -959,6 +1022,28 @@ TEST(BoxProcessTest, AQuestionIsAnsweredOnlyByTheButtonThePlayerChose) {
     EXPECT_EQ(run.left, "") << all;
 }
 
+// The helper of a Yes/No question ends while the box is up (a kill, a crash, the system
+// short of memory): nobody chose a button, so the box answers as a close would, No, and never
+// Yes, its default (the game's question at its end would switch hardware drawing on for every
+// later start). The program says so on stderr with the box's text and goes on.
+TEST(BoxProcessTest, AQuestionWhoseHelperEndedIsAnsweredNo) {
+    for (const char* how : {"helper-TERM", "helper-KILL"}) {
+        SCOPED_TRACE(how);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox("question", how, 1, &run, &skip)) GTEST_SKIP() << skip;
+        const std::string all = run.output + run.errors;
+        EXPECT_EQ(run.code, "0\n") << all;
+        EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdNo) + "\n") << all;
+        EXPECT_NE(run.errors.find("The message box ended without an answer: its helper ended.\n"
+                                  "[message box] Velm box under test\n"
+                                  "Would you like to keep Hardware Acceleration switched on?\n[answered: No]\n"),
+                  std::string::npos)
+                << all;
+        EXPECT_EQ(run.left, "") << all;
+    }
+}
+
 // No window manager runs. The focus given to another program's window while the box is up
 // stays there when the box goes: only a focus the box still holds goes back to where it was
 // before the box came (the program's window).
@@ -974,15 +1059,21 @@ TEST(BoxProcessTest, AFocusGivenToAnotherWindowWhileABoxIsUpStaysThere) {
     EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\nclick 400 400\n") << all;
 }
 
+// A display name no X server answers under, or empty when every number tried has one.
+std::string DisplayWithoutAServer() {
+    for (int number = 4711; number < 4811; ++number) {
+        const std::string display = ":" + std::to_string(number);
+        ScopedEnv probe("DISPLAY", display.c_str());
+        if (plat::DisplayIsGone()) return display;
+    }
+    return std::string();
+}
+
 // A DISPLAY whose X server cannot be reached: the box is not shown, and the reason names the
 // display (SDL's own box, tried instead, found no display either and tried other ways to show
 // itself, with nobody to see them); the box's text goes to stderr with its default answer.
 TEST(BoxProcessTest, ABoxOnADisplayThatCannotBeReachedSaysSo) {
-    std::string display;
-    for (int number = 4711; number < 4811 && display.empty(); ++number) {
-        ScopedEnv probe("DISPLAY", (":" + std::to_string(number)).c_str());
-        if (plat::DisplayIsGone()) display = ":" + std::to_string(number);
-    }
+    const std::string display = DisplayWithoutAServer();
     if (display.empty()) GTEST_SKIP() << "every display number tried has a server";
     if (!FindOnPath("timeout")) GTEST_SKIP() << "timeout is not installed";
     velmtest::TempDir work;
@@ -1002,6 +1093,67 @@ TEST(BoxProcessTest, ABoxOnADisplayThatCannotBeReachedSaysSo) {
                           "[answered: OK]\n"),
               std::string::npos)
             << errors;
+}
+
+// A box that nobody answered takes no button nobody chose: a helper that ended without an
+// answer (it exited, or was killed) or that says the box was closed without a button, answers
+// as the box's close does: Cancel, OK on a box of that one button, No on a Yes/No question,
+// whose default is Yes. A helper that ended tells so on stderr with the box's text and that
+// answer. The program runs from a folder of its own, with a stand-in helper beside it; no X
+// server is needed, as the stand-in shows nothing.
+TEST(BoxProcessTest, ABoxNobodyAnsweredTakesNoButtonNobodyChose) {
+    const std::string display = DisplayWithoutAServer();
+    if (display.empty()) GTEST_SKIP() << "every display number tried has a server";
+    if (!FindOnPath("timeout")) GTEST_SKIP() << "timeout is not installed";
+    const std::string closed = "cat <&3 >/dev/null; echo 'answer -1' >&3";
+    const std::string ended = "cat <&3 >/dev/null; exit 0";
+    const std::string killed = "cat <&3 >/dev/null; kill -KILL $$";
+    const std::string question = "Would you like to keep Hardware Acceleration switched on?";
+    const std::string told =
+            "The message box ended without an answer: its helper ended.\n"
+            "[message box] Velm box under test\n";
+    struct Case {
+        const char* what;
+        const char* kind;
+        std::string helper;  // the stand-in's shell commands; the request comes on descriptor 3
+        int answer;
+        std::string errors;  // what stderr holds, empty for nothing of the box
+    };
+    const Case kCases[] = {
+            {"a question closed without a button", "question", closed, plat::kIdNo, ""},
+            {"a question whose helper ended", "question", ended, plat::kIdNo, told + question + "\n[answered: No]\n"},
+            {"a question whose helper was killed", "question", killed, plat::kIdNo,
+             told + question + "\n[answered: No]\n"},
+            {"a box of OK whose helper ended", "early", ended, plat::kIdOk,
+             told + "Waiting for an answer.\n[answered: OK]\n"},
+            {"Ok and Cancel closed without a button", "buttons", closed, 1, ""},
+            {"Ok and Cancel whose helper was killed", "buttons", killed, 1,
+             told + "Waiting for an answer.\n[answered: Cancel]\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        velmtest::TempDir work;
+        std::filesystem::copy_file(VELM_BOX_PROGRAM, work / "program");
+        {
+            std::ofstream helper(work / "velm_message_box");
+            helper << "#!/bin/sh\n" << c.helper << "\n";
+        }
+        std::filesystem::permissions(work / "velm_message_box", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        // The run is bounded: a box that waits for a user would wait for good.
+        const std::string script =
+                "cd \"$1\" && timeout -k 5 60 env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
+                "DISPLAY=\"$2\" ./program \"$3\" marker saved >out.txt 2>err.txt; echo $? >code";
+        ASSERT_EQ(plat::RunChildProcess("/bin/sh", {"-c", script, "stand-in", work.Path(), display, c.kind}, ""), 0);
+        const std::string errors = ReadFile(work / "err.txt");
+        EXPECT_EQ(ReadFile(work / "code"), "0\n") << errors;
+        EXPECT_EQ(ReadFile(work / "out.txt"), "answered 1 " + std::to_string(c.answer) + "\n") << errors;
+        if (c.errors.empty()) {
+            EXPECT_EQ(errors.find("[message box]"), std::string::npos) << errors;
+        } else {
+            EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
+        }
+    }
 }
 
 // The program killed while its box is open: the box's helper, which waits for an answer that
