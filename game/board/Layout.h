@@ -165,9 +165,15 @@ public:
     // With collection tiles in the layout: none of them left; otherwise no
     // ordinary tile left.
     virtual bool IsCleared();
-    // Whether the player has a way on: a pair the board offers (availablePairs), or a free
-    // tool that can act (HasUsableFreeTool). The play screen says there are no more moves
-    // only when there is neither.
+    // Whether the player has a way on: a pair the board offers (availablePairs), a free tool
+    // that can act (HasUsableFreeTool), or a free tool whose taking up opens one. A swap or
+    // change that can act on nothing is still spent on two tiles of one face, and a hint tile
+    // is taken by a click (CanTakeUpTool): each leaves the board and may free the tiles under
+    // it. So with neither a pair nor a tool that can act, such tools are taken off a board on
+    // the side as they come free, round after round, until that board offers a pair by the
+    // mode's own rule (FindAvailablePairs) or holds a tool that can act. The play screen says
+    // there are no more moves only when none of these is left. The board, its available pairs
+    // and hint cursor and the random sequence are as they were afterwards.
     bool HasMoveLeft();
     // A swap, change or remover tool tile lies free, as a click takes it up and as the
     // content check asks (IsTileFree and not IsTileBlocked), and has something to act on
@@ -398,6 +404,11 @@ protected:
     // Whether a tool taken up may choose the tile as its target: an active ordinary
     // tile, free or not (CanHover with a tool).
     virtual bool IsToolTarget(int tile);
+    // Whether a player can take the tool or hint tile off the board now without changing a
+    // face: a swap or change lying free as a click takes it up (as HasUsableFreeTool asks) with
+    // two tiles to choose (IsToolTarget), of one face or not, or a free hint tile, which a click
+    // takes at once. Never a remover: it goes only with the tiles it takes away.
+    virtual bool CanTakeUpTool(int tile);
     // Moves the hover marker to a newly hovered tile and tells the listener
     // (null when nothing new is hovered).
     void AnnounceHover(int previous);
@@ -493,6 +504,10 @@ private:
     void TakeOffFreeSpecialTiles(const int* ownKinds, std::vector<int>* takenOff);
     // CollectFreeOrdinaryTiles by the deal's own free rule (IsFreeInDeal).
     bool CollectDealFreeTiles(std::vector<int>& list) const;
+    // Whether the board as it lies offers a pair by the mode's rule (FindAvailablePairs, its
+    // shuffles held), leaving availablePairs, the hint cursor and the random sequence as they
+    // were.
+    bool OffersAPair();
 
     const BoardTileSets* mTileSets = nullptr;
     BoardVisuals* mVisuals;

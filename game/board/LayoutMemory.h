@@ -55,6 +55,9 @@ public:
 protected:
     // Nothing: a click while a tool is taken up is ignored, so a tool never acts here.
     bool IsToolTarget(int /*tile*/) override { return false; }
+    // None: a tool taken up is never used here, and a click on a hint tile starts the hint
+    // time but leaves the tile where it lies.
+    bool CanTakeUpTool(int /*tile*/) override { return false; }
     // Face up (its own picture) for the two turned-up tiles, face down for the
     // rest. The hover marker is drawn as usual, the selection marker never.
     void DrawTileFace(Graphics* g, LayoutCell_t& cell, int alpha) override;

@@ -163,7 +163,54 @@ bool Layout_t::HasUsableFreeTool() {
     return false;
 }
 
-bool Layout_t::HasMoveLeft() { return !availablePairs.empty() || HasUsableFreeTool(); }
+bool Layout_t::CanTakeUpTool(int tile) {
+    if (!IsActiveTile(tile)) return false;
+    const int kind = Cell(tile).kind;
+    if (kind != kSwapTool && kind != kChangeTool && kind != kHintTile) return false;
+    if (!IsTileFree(tile) || IsTileBlocked(nullptr, tile)) return false;
+    if (kind == kHintTile) return true;
+    int targets = 0;
+    for (int t = 0; t < itemCount && targets < 2; ++t) {
+        if (IsToolTarget(t)) ++targets;
+    }
+    return targets == 2;
+}
+
+bool Layout_t::OffersAPair() {
+    std::vector<std::pair<int, int>> offered;
+    offered.swap(availablePairs);
+    const int cursor = hintCursor;
+    {
+        const RandomShuffleHold hold;
+        FindAvailablePairs();
+    }
+    const bool any = !availablePairs.empty();
+    availablePairs.swap(offered);
+    hintCursor = cursor;
+    return any;
+}
+
+bool Layout_t::HasMoveLeft() {
+    if (!availablePairs.empty() || HasUsableFreeTool()) return true;
+    // Each round takes off the tools free at its start, which the look before it found unable
+    // to act: they are spent without changing a face and only leave the board. Tiles leaving
+    // the board only free other tiles (and open routes), and the tools' targets, ordinary
+    // tiles, all stay, so taking every such tool off as soon as it comes free and looking
+    // after each round finds a way on whenever some order of taking them up would.
+    std::vector<int> takenUp;
+    bool wayOn = false;
+    while (!wayOn) {
+        const size_t before = takenUp.size();
+        for (int i = 0; i < itemCount; ++i) {
+            if (CanTakeUpTool(i)) takenUp.push_back(i);
+        }
+        if (takenUp.size() == before) break;
+        for (size_t k = before; k < takenUp.size(); ++k) TakeOffWorkingBoard(takenUp[k]);
+        wayOn = OffersAPair() || HasUsableFreeTool();
+    }
+    for (int tile : takenUp) PutBackOnWorkingBoard(tile);
+    return wayOn;
+}
 
 bool Layout_t::IsCleared() {
     bool hasCollection = false;

@@ -281,6 +281,75 @@ TEST(LayoutRules, AFreeToolThatCanActIsAMoveLeft) {
     }
 }
 
+// With no pair and no tool that can act, a free tool is still a way on when taking it up (a
+// swap or change spent on two tiles of one face, a hint tile taken by a click) frees what then
+// makes a pair by the mode's rule, or a tool that can act; otherwise there is no move left. The
+// look changes nothing: not the board, its pairs and hint cursor, nor the random sequence.
+TEST(LayoutRules, AToolWhoseTakingUpOpensAWayIsAMoveLeft) {
+    enum { kSwap = 1, kChange = 2, kRemover = 4, kHint = 5 };
+    FakeTileSets sets;
+    sets.sets.push_back(MakeStandardTileSet());
+    struct Case {
+        const char* why;
+        int mode;
+        std::vector<TileLine> tiles;
+        std::vector<int> faces;  // one per tile; 0 keeps a tool's face
+        bool moveLeft;
+    };
+    // The last pair: tile 0 free, tile 1 under the tool on it, unless the row says otherwise.
+    // clang-format off
+    const Case cases[] = {
+            {"one of the pair under a free swap", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kSwap}}, {5, 5, 0}, true},
+            {"one of the pair under a free change", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kChange}}, {5, 5, 0}, true},
+            {"one tile of each of the last two pairs under a free hint tile", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kHint}, {0, 0, 12}, {0, 0, 16}, {1, 0, 16, kHint}},
+             {5, 5, 0, 6, 6, 0}, true},
+            {"one of the pair under a swap under a hint tile", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kSwap}, {2, 0, 4, kHint}}, {5, 5, 0, 0}, true},
+            {"no pair, a swap that can act under a hint tile", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 8}, {1, 0, 4, kHint}, {0, 0, 4, kSwap}}, {5, 6, 0, 0}, true},
+            {"no pair, a remover under a hint tile", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 8}, {1, 0, 4, kHint}, {0, 0, 4, kRemover}}, {5, 6, 0, 0}, true},
+            {"the swap frees a tile still under its partner", Velm::GameUsual,
+             {{0, 0, 4}, {1, 0, 4}, {2, 0, 4, kSwap}}, {5, 5, 0}, false},
+            {"a hint tile that frees nothing", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 8}, {1, 0, 4, kHint}, {0, 0, 4}}, {5, 6, 0, 7}, false},
+            {"the rivers: one of the pair under a free swap", Velm::Game4Rivers,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kSwap}}, {5, 5, 0}, true},
+            {"the rivers: tools wall one of the pair in", Velm::Game4Rivers,
+             {{0, 2, 2}, {0, 2, 10}, {0, 2, 0, kSwap}, {0, 2, 4, kChange}, {0, 0, 2, kHint}, {0, 4, 2, kSwap}},
+             {5, 5, 0, 0, 0, 0}, true},
+            {"memory: a hint tile stays where it lies", Velm::GameMemory,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kHint}}, {5, 5, 0}, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::unique_ptr<Layout_t> layout = MakeModeBoard(c.mode);
+        layout->SetTileSets(&sets);
+        layout->Init();
+        ASSERT_TRUE(layout->LoadFromText(LayoutText(c.tiles), "rules")) << layout->GetLoadError();
+        SetFaces(*layout, c.faces);
+        layout->FindAvailablePairs();
+        ASSERT_TRUE(layout->availablePairs.empty());
+        ASSERT_FALSE(layout->HasUsableFreeTool());
+        std::vector<bool> active;
+        for (int i = 0; i < layout->itemCount; ++i) active.push_back(layout->Cell(i).active);
+        std::vector<unsigned char> grid(&layout->grid[0][0][0], &layout->grid[0][0][0] + sizeof layout->grid);
+        plat::CrtSrand(11);
+        EXPECT_EQ(layout->HasMoveLeft(), c.moveLeft);
+        const int drawn = plat::CrtRand();
+        plat::CrtSrand(11);
+        EXPECT_EQ(drawn, plat::CrtRand()) << "the look drew random numbers";
+        EXPECT_TRUE(layout->availablePairs.empty());
+        EXPECT_EQ(layout->hintCursor, -1);
+        for (int i = 0; i < layout->itemCount; ++i) EXPECT_EQ(layout->Cell(i).active, active[static_cast<size_t>(i)]);
+        EXPECT_TRUE(std::equal(grid.begin(), grid.end(), &layout->grid[0][0][0])) << "the grid changed";
+    }
+}
+
 // The shipped boards that hold a pair of special tiles, played in the usual game: the two
 // fixed faces (stars) on the fortress's keep and the two ends of the crab's link (padlocks),
 // both free from the start. On every seeded deal the board offers that pair from the first

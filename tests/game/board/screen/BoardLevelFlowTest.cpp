@@ -431,6 +431,36 @@ TEST(BoardFlow, NoMovesLeftOffersTheWindowOnce) {
     EXPECT_EQ(f.host->dialogs.size(), opened) << "the player asked not to see it again";
 }
 
+// An adventure level down to its last pair, one of its tiles under a free swap: the board offers
+// no pair, and the swap can change no face, yet it is a way on. The game says nothing of "no
+// more moves"; the swap spent on the pair's two tiles leaves the board and frees the covered
+// tile, and the pair clears the board.
+TEST(BoardFlow, ASwapOverTheLastPairIsAWayOn) {
+    screentest::ContentFolder();
+    screentest::WriteText("Layouts/PairUnderSwap",
+                          boardtest::LayoutText({{0, 0, 0}, {0, 0, 4}, {1, 0, 4, Velm::Layout_t::kSwapTool}}, -1, 24,
+                                                40, "PairUnderSwap"));
+    ScreenFixture f({{"PairUnderSwap", 0, 20}}, true);
+    f.EnterAndPlay();
+    Velm::Layout_t& layout = f.Layout();
+    constexpr int kFree = 0, kCovered = 1, kSwap = 2;
+    ASSERT_EQ(layout.Cell(kFree).face, layout.Cell(kCovered).face);
+    EXPECT_TRUE(layout.availablePairs.empty());
+    EXPECT_EQ(f.host->Count("nomoremoves"), 0);
+    EXPECT_FALSE(f.host->Opened(Velm::BoardDialog::NoMoves));
+
+    for (int tile : {kSwap, kFree, kCovered}) f.ClickTile(tile);
+    for (int i = 0; i < 1000 && layout.IsOperationPending(); ++i) f.board->Update();
+    ASSERT_FALSE(layout.IsOperationPending());
+    ASSERT_FALSE(layout.Cell(kSwap).active);
+    ASSERT_EQ(layout.availablePairs.size(), 1u);
+    f.ClickTile(kFree);
+    f.ClickTile(kCovered);
+    for (int i = 0; i < 1000 && !f.board->levelCompleted; ++i) f.board->Update();
+    EXPECT_TRUE(f.board->levelCompleted);
+    EXPECT_EQ(f.host->Count("nomoremoves"), 0);
+}
+
 TEST(BoardFlow, LevelMusicPlaysTrackAfterTrack) {
     ScreenFixture f;
     f.host->playlist.entries = {{"a.ogg", "b.ogg"}};
