@@ -200,6 +200,21 @@ std::unique_ptr<Layout_t> MakeModeBoard(int gameType) {
     }
 }
 
+// A board of that mode with those tiles and faces (0 keeps a tool's face), on the tile sets;
+// null, with a failure, when the tiles do not load.
+std::unique_ptr<Layout_t> LoadModeBoard(int gameType, const FakeTileSets& sets, const std::vector<TileLine>& tiles,
+                                        const std::vector<int>& faces) {
+    std::unique_ptr<Layout_t> layout = MakeModeBoard(gameType);
+    layout->SetTileSets(&sets);
+    layout->Init();
+    if (!layout->LoadFromText(LayoutText(tiles), "rules")) {
+        ADD_FAILURE() << layout->GetLoadError();
+        return nullptr;
+    }
+    SetFaces(*layout, faces);
+    return layout;
+}
+
 // With no pair on the board, a free swap, change or remover tool that can act is still a way
 // on, and only then: the tool tile free as the mode lets a click take it, and something for
 // it to act on among the tiles the mode lets it choose. The available pairs stay as they are.
@@ -266,11 +281,8 @@ TEST(LayoutRules, AFreeToolThatCanActIsAMoveLeft) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        std::unique_ptr<Layout_t> layout = MakeModeBoard(c.mode);
-        layout->SetTileSets(&sets);
-        layout->Init();
-        ASSERT_TRUE(layout->LoadFromText(LayoutText(c.tiles), "rules")) << layout->GetLoadError();
-        SetFaces(*layout, c.faces);
+        std::unique_ptr<Layout_t> layout = LoadModeBoard(c.mode, sets, c.tiles, c.faces);
+        ASSERT_NE(layout, nullptr);
         if (c.removed >= 0) layout->RemoveTile(c.removed, 0, false, true);
         layout->FindAvailablePairs();
         const std::vector<std::pair<int, int>> pairs = layout->availablePairs;
@@ -327,11 +339,8 @@ TEST(LayoutRules, AToolWhoseTakingUpOpensAWayIsAMoveLeft) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        std::unique_ptr<Layout_t> layout = MakeModeBoard(c.mode);
-        layout->SetTileSets(&sets);
-        layout->Init();
-        ASSERT_TRUE(layout->LoadFromText(LayoutText(c.tiles), "rules")) << layout->GetLoadError();
-        SetFaces(*layout, c.faces);
+        std::unique_ptr<Layout_t> layout = LoadModeBoard(c.mode, sets, c.tiles, c.faces);
+        ASSERT_NE(layout, nullptr);
         layout->FindAvailablePairs();
         ASSERT_TRUE(layout->availablePairs.empty());
         ASSERT_FALSE(layout->HasUsableFreeTool());
