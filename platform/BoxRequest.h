@@ -17,7 +17,7 @@
 //   "lost"           the X library ended the box: its connection to the display broke (also
 //                    when the X server ended that connection and goes on).
 // No line at all: the helper ended without an answer (it was killed).
-// Compiled into the platform library and into the helper, which links nothing of ours.
+// In the box library (velm_platform_box), which the platform library and the helper both link.
 
 #include <optional>
 #include <string>
