@@ -35,6 +35,7 @@
 #include "platform/DisplayLoss.h"
 #include "platform/Folders.h"
 #include "platform/HangUp.h"
+#include "platform/TextEncoding.h"
 
 extern char** environ;
 
@@ -810,6 +811,20 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
     // Outside the lock: the last saves may show a box of their own.
     if (end.Happened()) EndFromOutside(data, end);
     return result;
+}
+
+std::string BoxText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '\r') out += c;
+    }
+    return TextForDisplay(out);
+}
+
+void TellBoxOnStderr(const std::string& caption, const std::string& text, const std::string& answerLabel) {
+    std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", BoxText(caption).c_str(), BoxText(text).c_str(),
+                 BoxText(answerLabel).c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace plat

@@ -48,6 +48,13 @@ namespace plat {
 constexpr int kBoxEndedUnanswered = 1;
 int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId);
 
+// A box's caption, text or label (Windows-1252, "\r\n" line ends fine) as the box shows it and
+// stderr tells it: UTF-8 (TextForDisplay), without carriage returns.
+std::string BoxText(const std::string& text);
+// What a box nobody answered said, on stderr: its caption, its text and the label of the button
+// taken for it.
+void TellBoxOnStderr(const std::string& caption, const std::string& text, const std::string& answerLabel);
+
 // Whether the display this process was started on has gone away: its X server (DISPLAY) or
 // else its Wayland compositor (WAYLAND_DISPLAY) refuses connections or its socket is gone.
 // False while it answers, and when no display is named or it cannot be told (a remote X

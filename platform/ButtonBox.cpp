@@ -1,6 +1,5 @@
 #include "platform/ButtonBox.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,14 +23,6 @@ bool EnvIs(const char* name, const char* value) {
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && v[0];
-}
-
-std::string WithoutCr(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != '\r') out += c;
-    }
-    return out;
 }
 
 }  // namespace
@@ -73,8 +64,8 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
             if (i == escapeIndex) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
             buttons.push_back(b);
         }
-        const std::string utf8Text = TextForDisplay(WithoutCr(text));
-        const std::string utf8Caption = TextForDisplay(WithoutCr(caption));
+        const std::string utf8Text = BoxText(text);
+        const std::string utf8Caption = BoxText(caption);
         SDL_MessageBoxData data = {};
         data.flags = SDL_MESSAGEBOX_ERROR;
         data.title = utf8Caption.c_str();
@@ -87,10 +78,7 @@ int ShowButtonBox(const std::string& text, const std::string& caption, const std
         // The box was up and its helper ended without an answer: as closed.
         if (shown == kBoxEndedUnanswered) answer = escapeIndex;
     }
-    std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", TextForDisplay(WithoutCr(caption)).c_str(),
-                 TextForDisplay(WithoutCr(text)).c_str(),
-                 count > 0 ? TextForDisplay(labels[static_cast<size_t>(answer)]).c_str() : "");
-    std::fflush(stderr);
+    TellBoxOnStderr(caption, text, count > 0 ? labels[static_cast<size_t>(answer)] : std::string());
     return answer;
 }
 

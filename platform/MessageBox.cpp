@@ -1,6 +1,5 @@
 #include "platform/MessageBox.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,7 +9,6 @@
 
 #include "platform/BoxProcess.h"
 #include "platform/ButtonBox.h"
-#include "platform/TextEncoding.h"
 
 namespace plat {
 namespace {
@@ -39,23 +37,13 @@ size_t DefaultIndex(unsigned type, size_t count) {
     return index < count ? index : 0;
 }
 
-std::string WithoutCr(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != '\r') out += c;
-    }
-    return out;
-}
-
 // The box's caption and text on stderr, with the answer taken for it.
 int TellOnStderr(const std::string& text, const std::string& caption, unsigned type, int answer) {
     const char* label = "OK";
     for (const ButtonDef& b : ButtonsOf(type)) {
         if (b.id == answer) label = b.label;
     }
-    std::fprintf(stderr, "[message box] %s\n%s\n[answered: %s]\n", TextForDisplay(WithoutCr(caption)).c_str(),
-                 TextForDisplay(WithoutCr(text)).c_str(), label);
-    std::fflush(stderr);
+    TellBoxOnStderr(caption, text, label);
     return answer;
 }
 
@@ -108,8 +96,8 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
         }
         buttons.push_back(b);
     }
-    const std::string utf8Text = TextForDisplay(WithoutCr(text));
-    const std::string utf8Caption = TextForDisplay(WithoutCr(caption));
+    const std::string utf8Text = BoxText(text);
+    const std::string utf8Caption = BoxText(caption);
     SDL_MessageBoxData data = {};
     switch (type & 0xF0) {
         case kMbIconError: data.flags = SDL_MESSAGEBOX_ERROR; break;
