@@ -143,6 +143,9 @@ bool Layout_t::HandleClick(int /*x*/, int /*y*/) {
                 if (kind == kHintTile) {
                     RemoveTile(hovered, LayoutMove_t::kHintUsed, true, true);
                     history.push_back(currentMove);
+                    // The tile gone may free others: the pairs offered, and those the hint
+                    // time shows, are the board's without it.
+                    FindAvailablePairs();
                 }
                 selected = hovered;
                 SelectHoveredTile();

@@ -2,11 +2,15 @@
 // script into a loaded board and compares the listener's event log and the play
 // state afterwards.
 
+#include "game/board/GameType.h"
 #include "game/board/Layout.h"
+#include "game/board/LayoutMemory.h"
+#include "platform/CrtRand.h"
 #include "tests/game/board/BoardPlaySupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +251,100 @@ TEST(LayoutPlay, LinkRecordsAndSingleEnds) {
     row.layout->RemoveTile(3, 0, false, true);
     EXPECT_FALSE(row.layout->IsLinkIntact(0, 7, false, true));
     EXPECT_TRUE(row.layout->IsLinkIntact(0, 7, false, false));
+}
+
+// --- The pairs offered after a move ----------------------------------------------------
+
+// The pairs with the lower tile first, sorted: the order of the offered list is shuffled.
+std::vector<std::pair<int, int>> SortedPairs(const std::vector<std::pair<int, int>>& pairs) {
+    std::vector<std::pair<int, int>> sorted;
+    for (const std::pair<int, int>& p : pairs)
+        sorted.emplace_back(std::min(p.first, p.second), std::max(p.first, p.second));
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// The pairs a fresh search finds on the board as it lies, sorted; the board's own list and
+// hint cursor stay as they were.
+std::vector<std::pair<int, int>> FreshPairs(Layout_t& layout) {
+    const std::vector<std::pair<int, int>> offered = layout.availablePairs;
+    const int cursor = layout.hintCursor;
+    layout.FindAvailablePairs();
+    std::vector<std::pair<int, int>> found = SortedPairs(layout.availablePairs);
+    layout.availablePairs = offered;
+    layout.hintCursor = cursor;
+    return found;
+}
+
+// Each kind of move, made through the board's input (with the play screen's step that ends a
+// swap or a remover), and its undo leave the board offering the pairs of the board as it then
+// lies, which the counter shows, the Hint button marks and the end-of-moves check reads. Every
+// board is built so that the move and its undo change those pairs.
+TEST(LayoutPlay, EveryMoveAndItsUndoOfferThePairsOfTheBoardAfterIt) {
+    enum { kSwap = 1, kChange = 2, kStar = 3, kRemover = 4, kHint = 5, kPadlock = 7, kChain = 8 };
+    struct Case {
+        const char* why;
+        int mode;
+        std::vector<TileLine> tiles;
+        std::vector<int> faces;  // one per tile; 0 keeps a special tile's face
+        const char* move;        // a script (RunScript); an undo follows it
+    };
+    // Tiles four columns apart lie free side by side; a tile on layer 1 covers the one below it.
+    // clang-format off
+    const Case cases[] = {
+            {"a pair uncovers one of another", Velm::GameUsual,
+             {{0, 0, 0}, {1, 0, 4}, {0, 0, 4}, {0, 0, 8}}, {5, 5, 6, 6}, "pair 0 1"},
+            {"a star pair uncovers one of a pair", Velm::GameUsual,
+             {{0, 0, 0, kStar}, {1, 0, 4, kStar}, {0, 0, 4}, {0, 0, 8}}, {0, 0, 6, 6}, "pair 0 1"},
+            {"the padlocks, their chain with them, uncover one of a pair", Velm::GameUsual,
+             {{1, 0, 0, kPadlock}, {1, 0, 2, kChain}, {1, 0, 4, kPadlock}, {0, 0, 0}, {0, 4, 0}}, {0, 0, 0, 6, 6},
+             "pair 0 2"},
+            {"a swap with a covered tile makes a pair", Velm::GameUsual,
+             {{0, 0, 0, kSwap}, {0, 0, 4}, {0, 0, 8}, {0, 4, 0}, {1, 4, 0}}, {0, 5, 6, 5, 7},
+             "hover 0; click; hover 2; click; hover 3; click; apply"},
+            {"a change makes a pair", Velm::GameUsual,
+             {{0, 0, 0, kChange}, {0, 0, 4}, {0, 0, 8}}, {0, 5, 6}, "hover 0; click; hover 1; click; hover 2; click"},
+            {"a remover uncovers one of a pair", Velm::GameUsual,
+             {{0, 0, 0, kRemover}, {0, 0, 4}, {0, 0, 8}, {1, 0, 8}, {0, 4, 0}}, {0, 5, 5, 7, 8},
+             "hover 0; click; hover 3; click; remove-targets"},
+            {"a hint tile uncovers one of a pair", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kHint}}, {5, 5, 0}, "hover 2; click"},
+            {"a shuffle deals the two free tiles a pair", Velm::GameUsual,
+             {{0, 0, 0}, {0, 0, 4}, {1, 0, 0}, {1, 0, 4}}, {5, 6, 6, 5}, "shuffle; tick 10"},
+            {"memory: a turn uncovers one of a pair", Velm::GameMemory,
+             {{0, 0, 4}, {1, 0, 4}, {0, 0, 8}, {0, 0, 12}}, {6, 5, 5, 6}, "pair 1 2; tick 50"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeTileSets sets = PlayTileSets();
+        RecVisuals visuals;
+        EventLog events;
+        std::unique_ptr<Layout_t> layout;
+        if (c.mode == Velm::GameMemory)
+            layout = std::make_unique<Velm::LayoutMemory_t>();
+        else
+            layout = std::make_unique<Layout_t>();
+        layout->SetTileSets(&sets);
+        layout->SetVisuals(&visuals);
+        layout->SetListener(&events);
+        layout->Init();
+        ASSERT_TRUE(layout->LoadFromText(LayoutText(c.tiles), "offered")) << layout->GetLoadError();
+        for (size_t i = 0; i < c.faces.size(); ++i) layout->SetTileFace(static_cast<int>(i), c.faces[i]);
+        plat::CrtSrand(5);
+        layout->FindAvailablePairs();
+        for (const char* step : {c.move, "undo"}) {
+            SCOPED_TRACE(step);
+            const std::vector<std::pair<int, int>> before = FreshPairs(*layout);
+            const size_t moves = layout->history.size();
+            RunScript(*layout, events, step);
+            ASSERT_FALSE(layout->IsOperationPending());
+            ASSERT_EQ(layout->history.size(), std::string(step) == "undo" ? moves - 1 : moves + 1) << "no move made";
+            const std::vector<std::pair<int, int>> after = FreshPairs(*layout);
+            ASSERT_NE(after, before) << "the move changed no pair";
+            EXPECT_EQ(SortedPairs(layout->availablePairs), after);
+        }
+    }
 }
 
 // --- Combos -------------------------------------------------------------------------

@@ -298,7 +298,7 @@ TEST(LayoutRules, AFreeToolThatCanActIsAMoveLeft) {
 // makes a pair by the mode's rule, or a tool that can act; otherwise there is no move left. The
 // look changes nothing: not the board, its pairs and hint cursor, nor the random sequence.
 TEST(LayoutRules, AToolWhoseTakingUpOpensAWayIsAMoveLeft) {
-    enum { kSwap = 1, kChange = 2, kRemover = 4, kHint = 5 };
+    enum { kSwap = 1, kChange = 2, kStar = 3, kRemover = 4, kHint = 5 };
     FakeTileSets sets;
     sets.sets.push_back(MakeStandardTileSet());
     struct Case {
@@ -335,6 +335,10 @@ TEST(LayoutRules, AToolWhoseTakingUpOpensAWayIsAMoveLeft) {
              {5, 5, 0, 0, 0, 0}, true},
             {"memory: a hint tile stays where it lies", Velm::GameMemory,
              {{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kHint}}, {5, 5, 0}, false},
+            {"a swap with a single tile to choose stays on a remover", Velm::GameUsual,
+             {{0, 0, 0, kRemover}, {1, 0, 0, kSwap}, {0, 0, 4}}, {0, 0, 5}, false},
+            {"a swap with a single tile to choose stays on one of a star pair", Velm::GameUsual,
+             {{0, 0, 0, kStar}, {0, 0, 4, kStar}, {1, 0, 4, kSwap}, {0, 0, 8}}, {0, 0, 0, 5}, false},
     };
     // clang-format on
     for (const Case& c : cases) {

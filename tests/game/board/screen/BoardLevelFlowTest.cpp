@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/board/effects/ScoreEffect2.h"
+#include "game/shell/TextTable.h"
 #include "game/shell/ui/ButtonHint.h"
 #include "tests/game/board/screen/ScreenTestSupport.h"
 #include "widgets/HyperlinkWidget.h"
@@ -431,15 +432,20 @@ TEST(BoardFlow, NoMovesLeftOffersTheWindowOnce) {
     EXPECT_EQ(f.host->dialogs.size(), opened) << "the player asked not to see it again";
 }
 
+// The board `name` of the content folder: the last pair, tiles 0 and 1, the second under a tile
+// of `kind` (2).
+void WriteLastPairUnder(const std::string& name, int kind) {
+    screentest::ContentFolder();
+    screentest::WriteText("Layouts/" + name,
+                          boardtest::LayoutText({{0, 0, 0}, {0, 0, 4}, {1, 0, 4, kind}}, -1, 24, 40, name));
+}
+
 // An adventure level down to its last pair, one of its tiles under a free swap: the board offers
 // no pair, and the swap can change no face, yet it is a way on. The game says nothing of "no
 // more moves"; the swap spent on the pair's two tiles leaves the board and frees the covered
 // tile, and the pair clears the board.
 TEST(BoardFlow, ASwapOverTheLastPairIsAWayOn) {
-    screentest::ContentFolder();
-    screentest::WriteText("Layouts/PairUnderSwap",
-                          boardtest::LayoutText({{0, 0, 0}, {0, 0, 4}, {1, 0, 4, Velm::Layout_t::kSwapTool}}, -1, 24,
-                                                40, "PairUnderSwap"));
+    WriteLastPairUnder("PairUnderSwap", Velm::Layout_t::kSwapTool);
     ScreenFixture f({{"PairUnderSwap", 0, 20}}, true);
     f.EnterAndPlay();
     Velm::Layout_t& layout = f.Layout();
@@ -454,6 +460,34 @@ TEST(BoardFlow, ASwapOverTheLastPairIsAWayOn) {
     ASSERT_FALSE(layout.IsOperationPending());
     ASSERT_FALSE(layout.Cell(kSwap).active);
     ASSERT_EQ(layout.availablePairs.size(), 1u);
+    f.ClickTile(kFree);
+    f.ClickTile(kCovered);
+    for (int i = 0; i < 1000 && !f.board->levelCompleted; ++i) f.board->Update();
+    EXPECT_TRUE(f.board->levelCompleted);
+    EXPECT_EQ(f.host->Count("nomoremoves"), 0);
+}
+
+// An adventure level down to its last pair, one of its tiles under a free hint tile. Taking the
+// hint tile frees that tile: the board offers the pair at once, the counter shows it, and the
+// end-of-moves check, made when the tile's fade ends, finds it; then the pair clears the board.
+TEST(BoardFlow, AHintTileOverTheLastPairLeavesThePairOffered) {
+    WriteLastPairUnder("PairUnderHint", Velm::Layout_t::kHintTile);
+    ScreenFixture f({{"PairUnderHint", 0, 20}}, true);
+    f.EnterAndPlay();
+    Velm::Layout_t& layout = f.Layout();
+    constexpr int kFree = 0, kCovered = 1, kHint = 2;
+    ASSERT_EQ(layout.Cell(kFree).face, layout.Cell(kCovered).face);
+    ASSERT_TRUE(layout.availablePairs.empty());
+
+    f.ClickTile(kHint);
+    ASSERT_FALSE(layout.Cell(kHint).active);
+    ASSERT_EQ(layout.toolMode, Velm::Layout_t::kNoTool);
+    f.Ticks(100);
+    EXPECT_EQ(f.host->Count("nomoremoves"), 0);
+    EXPECT_FALSE(f.host->Opened(Velm::BoardDialog::NoMoves));
+    EXPECT_EQ(layout.availablePairs.size(), 1u);
+    EXPECT_EQ(f.board->matchesLbl->mLabel, TextTable_t::Instance()->Lookup("Matches") + " 1");
+
     f.ClickTile(kFree);
     f.ClickTile(kCovered);
     for (int i = 0; i < 1000 && !f.board->levelCompleted; ++i) f.board->Update();
