@@ -44,6 +44,9 @@ namespace {
 
 // How often this process looks at the display while a box is open.
 constexpr int kDisplayCheckMs = 500;
+// How long a display whose server ended the box's connection has to answer a new client: a
+// server that goes on answers at once, one that is ending drops the client as it goes.
+constexpr int kLostBoxCheckMs = 5000;
 
 // The signals that end the program while a box is open.
 const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -60,7 +63,9 @@ std::atomic<int> gOpenBoxes{0};
 std::atomic<uint64_t> gBoxesClosed{0};
 enum class Probe { Answers, Refused, Unknown };
 
-Probe ProbeAddress(int family, const sockaddr* address, socklen_t length) {
+// Connects to the address: Answers when something takes the connection (*connected, when given,
+// keeps it open, non-blocking; else it is closed), Refused when nothing listens there.
+Probe ProbeAddress(int family, const sockaddr* address, socklen_t length, int* connected = nullptr) {
     const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return Probe::Unknown;
     Probe result = Probe::Unknown;
@@ -75,12 +80,16 @@ Probe ProbeAddress(int family, const sockaddr* address, socklen_t length) {
         if (poll(&wait, 1, kDisplayCheckMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) == 0)
             result = error == 0 ? Probe::Answers : (error == ECONNREFUSED ? Probe::Refused : Probe::Unknown);
     }
-    close(fd);
+    if (result == Probe::Answers && connected != nullptr) {
+        *connected = fd;
+    } else {
+        close(fd);
+    }
     return result;
 }
 
 // A UNIX socket by path, or in the abstract namespace (the path after a leading NUL).
-Probe ProbeUnixSocket(const std::string& path, bool abstract) {
+Probe ProbeUnixSocket(const std::string& path, bool abstract, int* connected = nullptr) {
     sockaddr_un address;
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
@@ -88,7 +97,7 @@ Probe ProbeUnixSocket(const std::string& path, bool abstract) {
     if (path.size() + offset + 1 > sizeof address.sun_path) return Probe::Unknown;
     std::memcpy(address.sun_path + offset, path.data(), path.size());
     const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-    return ProbeAddress(AF_UNIX, reinterpret_cast<sockaddr*>(&address), length);
+    return ProbeAddress(AF_UNIX, reinterpret_cast<sockaddr*>(&address), length, connected);
 }
 
 // DISPLAY is "[host]:number[.screen]". A local server listens on /tmp/.X11-unix/X<number>
@@ -116,13 +125,13 @@ std::optional<XDisplayName> ParseX11Display(const std::string& display) {
     return name;
 }
 
-Probe ProbeX11(const std::string& display) {
+Probe ProbeX11(const std::string& display, int* connected = nullptr) {
     const std::optional<XDisplayName> name = ParseX11Display(display);
     if (!name) return Probe::Unknown;
     if (name->local) {
-        const Probe abstract = ProbeUnixSocket(name->SocketPath(), true);
+        const Probe abstract = ProbeUnixSocket(name->SocketPath(), true, connected);
         if (abstract == Probe::Answers) return abstract;
-        const Probe named = ProbeUnixSocket(name->SocketPath(), false);
+        const Probe named = ProbeUnixSocket(name->SocketPath(), false, connected);
         if (named == Probe::Refused && abstract == Probe::Unknown) return Probe::Unknown;
         return named;
     }
@@ -131,7 +140,51 @@ Probe ProbeX11(const std::string& display) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(6000 + name->number));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return ProbeAddress(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return ProbeAddress(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address, connected);
+}
+
+// The opening of an X connection (protocol 11.0, little-endian, no authorization). A server that
+// runs answers it at once, whatever it makes of it: refusing a client that brings no
+// authorization is an answer too.
+constexpr unsigned char kX11Opening[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Whether the X server of `display` still takes a new client: it answers the opening of a
+// connection within `timeoutMs`. Refused when nothing listens, or the connection is dropped
+// unanswered (a server that is ending takes no client, and drops those waiting as it closes);
+// Unknown when nothing came in time or the display cannot be told.
+Probe ProbeX11Client(const std::string& display, int timeoutMs) {
+    int fd = -1;
+    const Probe probe = ProbeX11(display, &fd);
+    if (probe != Probe::Answers) return probe;
+    Probe result = Probe::Unknown;
+    size_t sent = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd wait = {fd, static_cast<short>(sent < sizeof kX11Opening ? POLLOUT : POLLIN), 0};
+        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        if (sent < sizeof kX11Opening) {
+            const ssize_t n = send(fd, kX11Opening + sent, sizeof kX11Opening - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+            } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                result = Probe::Refused;
+                break;
+            }
+            continue;
+        }
+        unsigned char first = 0;
+        const ssize_t n = recv(fd, &first, 1, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        result = n == 1 ? Probe::Answers : Probe::Refused;
+        break;
+    }
+    close(fd);
+    return result;
 }
 
 // Whether a socket's peer address is the display's X server.
@@ -350,14 +403,36 @@ private:
     bool mWatching = false;
 };
 
-// The helper program: beside the running program, else where the build put it; empty when
-// neither is there.
-std::string HelperProgramPath() {
-    const std::string beside = ExecutableFolder() + kHelperName;
-    if (IsExecutableFile(beside)) return beside;
+// Why the file at `path` cannot be run; empty when nothing is there.
+std::string WhyNotRunnable(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string() : std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return "it is not a file";
+    if (access(path.c_str(), X_OK) != 0) return std::strerror(errno);
+    return std::string();
+}
+
+// The helper program: beside the running program, else where the build put it. Empty when
+// neither place holds one that can be run. *told says what stderr should know: a place that
+// holds the helper but cannot run it, and why, or that neither place holds it.
+std::string HelperProgramPath(std::string* told) {
+    std::vector<std::string> places = {ExecutableFolder() + kHelperName};
 #ifdef VELM_MESSAGE_BOX_PROGRAM
-    if (IsExecutableFile(VELM_MESSAGE_BOX_PROGRAM)) return VELM_MESSAGE_BOX_PROGRAM;
+    if (places[0] != VELM_MESSAGE_BOX_PROGRAM) places.push_back(VELM_MESSAGE_BOX_PROGRAM);
 #endif
+    told->clear();
+    for (const std::string& place : places) {
+        if (IsExecutableFile(place)) {
+            if (!told->empty()) *told += "The one where the program was built is used.\n";
+            return place;
+        }
+        const std::string why = WhyNotRunnable(place);
+        if (!why.empty()) *told += "The message box helper " + place + " is there but cannot be run: " + why + ".\n";
+    }
+    if (told->empty())
+        *told = std::string("The message box helper ") + kHelperName +
+                " is neither beside this program nor where it was built.\n";
     return std::string();
 }
 
@@ -681,6 +756,12 @@ bool DisplayIsGoneSince(const DisplayServer& server) {
     });
 }
 
+bool DisplayAnswersNewClients(int timeoutMs) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return false;
+    return ProbeX11Client(display, timeoutMs) == Probe::Answers;
+}
+
 bool DisplayIsGone() {
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr && display[0] != '\0') return ProbeX11(display) == Probe::Refused;
@@ -737,15 +818,16 @@ void SetBoxEndedFromOutsideHandler(BoxEndedFromOutsideHandler handler) {
 }
 
 int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
-    const std::string program = HelperProgramPath();
-    if (program.empty()) {
-        static std::once_flag told;
-        std::call_once(told, [] {
-            std::fprintf(stderr, "The message box helper %s is neither beside this program nor where it was built.\n",
-                         kHelperName);
+    std::string told;
+    const std::string program = HelperProgramPath(&told);
+    if (!told.empty()) {
+        static std::once_flag once;
+        std::call_once(once, [&told] {
+            std::fputs(told.c_str(), stderr);
+            std::fflush(stderr);
         });
-        return -1;
     }
+    if (program.empty()) return -1;
     const std::string request = EncodeBoxRequest(RequestOf(data));
     int result = -1;
     OutsideEnd end;
@@ -780,19 +862,22 @@ int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId) {
                 if (answer.kind == BoxAnswer::Kind::Answered) {
                     result = 0;
                     if (buttonId != nullptr) *buttonId = answer.buttonId;
-                } else if (answer.kind == BoxAnswer::Kind::Lost || DisplayConnectionLost() ||
-                           (watchDisplay && DisplayIsGoneSince(server))) {
-                    // The X library ended the box, or the box failed or its helper was killed
-                    // with the display gone: no answer.
+                } else if (DisplayConnectionLost() || (watchDisplay && DisplayIsGoneSince(server)) ||
+                           (answer.kind == BoxAnswer::Kind::Lost && !DisplayAnswersNewClients(kLostBoxCheckMs))) {
+                    // The box failed, or its helper ended or lost its connection, with the display
+                    // gone: no answer.
                     end.displayGone = true;
                 } else if (answer.kind == BoxAnswer::Kind::Failed) {
                     // The box's text goes to stderr instead (MessageBox.h), after why.
                     std::fprintf(stderr, "The message box could not be shown: %s.\n", answer.why.c_str());
                     std::fflush(stderr);
                 } else {
-                    // The helper was killed or crashed with its box up: nobody answered it. The
-                    // caller tells the box's text and the answer it takes, after this.
-                    std::fprintf(stderr, "The message box ended without an answer: its helper ended.\n");
+                    // The helper was killed or crashed with its box up, or the X server ended its
+                    // connection and goes on: nobody answered the box. The caller tells the box's
+                    // text and the answer it takes, after this.
+                    std::fprintf(stderr, "The message box ended without an answer: %s.\n",
+                                 answer.kind == BoxAnswer::Kind::Lost ? "the X server ended its connection"
+                                                                      : "its helper ended");
                     std::fflush(stderr);
                     result = kBoxEndedUnanswered;
                     if (buttonId != nullptr) *buttonId = -1;

@@ -11,11 +11,13 @@
 // process group of its own, and ends with this process.
 //
 // While the box is open the calling thread watches for its end from outside:
-// - the display going away: the box's connection to it breaks (the helper says so), the X
-//   server or Wayland compositor no longer takes connections or another took its place
-//   (DisplayIsGoneSince), or this process's own connection to the display breaks (the X
-//   library reported it, DisplayLoss.h, or the server closed one of this process's sockets to
-//   it): the loop, which waits for the box, could not go on;
+// - the display going away: the X server or Wayland compositor no longer takes connections or
+//   another took its place (DisplayIsGoneSince), this process's own connection to the display
+//   breaks (the X library reported it, DisplayLoss.h, or the server closed one of this
+//   process's sockets to it): the loop, which waits for the box, could not go on; or the box's
+//   connection to it breaks (the helper says so) and the server answers no new client. A
+//   server that ended the box's connection and goes on (another program had it end the box's
+//   client) has only ended the box: nobody answered it, as when its helper is killed;
 // - SIGTERM, SIGINT or SIGHUP, whatever handler the program had for it (SDL's turns it into a
 //   quit event that nobody reads while the box waits), unless the process ignores it: one the
 //   process was started to ignore (nohup) stays ignored.
@@ -42,8 +44,9 @@ namespace plat {
 // closed without one), or -1 when the box could not be shown (the helper program is missing or
 // could not start, or it said why it could not show the box). kBoxEndedUnanswered, with -1 in
 // *buttonId, when the helper ended without an answer while the display is still there (it was
-// killed, or it crashed): the box was up and nobody answered it, so the caller answers as the
-// box's close does, never with a button the user did not choose; this says so on stderr first.
+// killed, or it crashed, or the X server ended its connection): the box was up and nobody
+// answered it, so the caller answers as the box's close does, never with a button the user did
+// not choose; this says so on stderr first.
 // One box at a time; a second caller waits. Does not return when the box is ended from outside.
 constexpr int kBoxEndedUnanswered = 1;
 int ShowBoxInHelperProcess(const SDL_MessageBoxData& data, int* buttonId);
@@ -54,6 +57,14 @@ std::string BoxText(const std::string& text);
 // What a box nobody answered said, on stderr: its caption, its text and the label of the button
 // taken for it.
 void TellBoxOnStderr(const std::string& caption, const std::string& text, const std::string& answerLabel);
+
+// Whether the X server of the display this process was started on (DISPLAY) still takes a new
+// client: it answers the opening of a connection within `timeoutMs` (refusing one that brings no
+// authorization is an answer too). False when nothing listens there, when the connection is
+// dropped unanswered (a server that is ending takes no client and drops those waiting as it
+// goes), when nothing came in time, and when it cannot be told (no X display named, a remote
+// server).
+bool DisplayAnswersNewClients(int timeoutMs);
 
 // Whether the display this process was started on has gone away: its X server (DISPLAY) or
 // else its Wayland compositor (WAYLAND_DISPLAY) refuses connections or its socket is gone.

@@ -386,6 +386,10 @@ private:
         const int escape = EscapeButton();
         if (escape >= 0) return Pressed(escape, time);
         if (!mButtons.empty()) return std::nullopt;
+        return Closed(time);
+    }
+
+    static BoxAnswer Closed(unsigned long time) {
         BoxAnswer closed;
         closed.kind = BoxAnswer::Kind::Answered;
         closed.buttonId = -1;
@@ -469,6 +473,17 @@ private:
                     }
                     break;
                 }
+                case DestroyNotify:
+                    // Another program destroyed the box's window (as a forced close does): it is
+                    // gone from the screen and nobody can answer it, whatever its buttons. It
+                    // ends as closed without a button, at no known time.
+                    if (event.xdestroywindow.window != mWindow) break;
+                    mWindow = 0;
+                    std::fprintf(stderr,
+                                 "The message box's window was destroyed by another program: it ends "
+                                 "as closed without a button.\n");
+                    std::fflush(stderr);
+                    return Closed(0);
                 case ClientMessage:
                     // The window manager's close: its time is the message's second word.
                     if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == mDelete) {

@@ -24,7 +24,8 @@
 // A click on a button presses it. The window manager's close answers as Escape does. A box
 // without a button for Escape (a Yes/No question) waits for one of its buttons, as a desktop's
 // Yes/No box does: there Escape and the close do nothing, so that neither can choose an answer
-// the user did not pick.
+// the user did not pick. A box whose window another program destroys is gone from the screen:
+// it ends as closed without a button, whatever its buttons.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,9 @@ struct _XDisplay;
 namespace plat {
 
 // Shows the box on `display` and waits for its answer: Answered (the button's id, -1 when it
-// was closed without one, which only a box without buttons is; the X server's time of the event
-// that answered), or Failed with the reason when it cannot be shown (no font). The X library's
+// was closed without one, which only a box without buttons is or one whose window another
+// program destroyed; the X server's time of the event that answered, 0 for a destroyed one), or
+// Failed with the reason when it cannot be shown (no font). The X library's
 // report of a broken connection ends the process meanwhile, as set up by the caller.
 BoxAnswer ShowBoxWindow(_XDisplay* display, const BoxRequest& request);
 

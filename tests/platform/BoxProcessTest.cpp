@@ -18,8 +18,10 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -117,28 +119,34 @@ int BindStandInServer(int server, sockaddr_un* address, socklen_t* length) {
     return 0;
 }
 
+// A stand-in X server's listening socket, bound as BindStandInServer binds it; `number` is 0
+// when no display number was free.
+struct StandInServer {
+    Fd listening{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    sockaddr_un address{};
+    socklen_t length = 0;
+    int number = listening.fd >= 0 ? BindStandInServer(listening.fd, &address, &length) : 0;
+    std::string Display() const { return ":" + std::to_string(number); }
+};
+
 // A display whose server was replaced by another that took its number (the suite starts X
 // servers side by side: one takes the number another just freed) is gone, though something
 // answers there; so is one where nothing listens any more. Stand-in servers listen in the abstract
 // namespace under the name of the display's local socket. Where the server was not told, only a
 // refusal counts.
 TEST(BoxProcessTest, ADisplayTakenByAnotherServerIsGone) {
-    Fd first(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_GE(first.fd, 0);
-    sockaddr_un address;
-    socklen_t length = 0;
-    const int number = BindStandInServer(first.fd, &address, &length);
-    if (number == 0) GTEST_SKIP() << "no free display number for the stand-in server";
-    ScopedEnv display("DISPLAY", (":" + std::to_string(number)).c_str());
+    StandInServer first;
+    if (first.number == 0) GTEST_SKIP() << "no free display number for the stand-in server";
+    ScopedEnv display("DISPLAY", first.Display().c_str());
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     const plat::DisplayServer server = plat::CurrentDisplayServer();
     if (server.inodes.empty()) GTEST_SKIP() << "the system does not list its local sockets (/proc/net/unix)";
     EXPECT_FALSE(plat::DisplayIsGoneSince(server));
 
-    first.Close();
+    first.listening.Close();
     Fd second(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     ASSERT_GE(second.fd, 0);
-    ASSERT_EQ(bind(second.fd, reinterpret_cast<sockaddr*>(&address), length), 0) << std::strerror(errno);
+    ASSERT_EQ(bind(second.fd, reinterpret_cast<sockaddr*>(&first.address), first.length), 0) << std::strerror(errno);
     ASSERT_EQ(listen(second.fd, 4), 0);
     ASSERT_FALSE(plat::DisplayIsGone()) << "the second stand-in does not answer";
     EXPECT_TRUE(plat::DisplayIsGoneSince(server));
@@ -150,18 +158,68 @@ TEST(BoxProcessTest, ADisplayTakenByAnotherServerIsGone) {
     EXPECT_TRUE(plat::DisplayIsGoneSince(plat::DisplayServer{}));
 }
 
+// Whether the display's server takes a new client, with stand-in servers: one that answers the
+// opening of a connection does (a refusal is an answer too); one that is ending does not: it
+// closes its listening socket with the new client still waiting, or the client's connection
+// unanswered. Nor does one that says nothing in time, or no server at all.
+TEST(BoxProcessTest, ADisplayAnswersANewClientOnlyWhenItsServerReplies) {
+    enum class Stand { Replies, ClosesListening, ClosesClient, Silent, None };
+    const struct {
+        const char* what;
+        Stand stand;
+        bool answers;
+    } kCases[] = {
+            {"a server that replies", Stand::Replies, true},
+            {"a server that stops listening", Stand::ClosesListening, false},
+            {"a server that drops the client", Stand::ClosesClient, false},
+            {"a server that says nothing", Stand::Silent, false},
+            {"no server", Stand::None, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StandInServer stand;
+        if (stand.number == 0) GTEST_SKIP() << "no free display number for the stand-in server";
+        ScopedEnv display("DISPLAY", stand.Display().c_str());
+        Fd& server = stand.listening;
+        if (c.stand == Stand::None) server.Close();
+        // The stand-in meets the client that comes; the silent one keeps it until the look is over.
+        Fd kept(-1);
+        std::thread standing([&] {
+            if (c.stand == Stand::None) return;
+            pollfd waiting = {server.fd, POLLIN, 0};
+            if (poll(&waiting, 1, 60000) != 1) return;
+            if (c.stand == Stand::ClosesListening) {
+                server.Close();
+                return;
+            }
+            Fd client(accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC));
+            char opening[12];
+            size_t got = 0;
+            // A client that sends no opening leaves the stand-in after a while, not for ever.
+            pollfd sent = {client.fd, POLLIN, 0};
+            while (client.fd >= 0 && got < sizeof opening && poll(&sent, 1, 2000) == 1) {
+                const ssize_t n = read(client.fd, opening + got, sizeof opening - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            if (c.stand == Stand::Replies && got == sizeof opening && opening[0] == 'l')
+                (void)!write(client.fd, "\0", 1);
+            if (c.stand == Stand::Silent) std::swap(kept.fd, client.fd);
+        });
+        EXPECT_EQ(plat::DisplayAnswersNewClients(c.stand == Stand::Silent ? 300 : 60000), c.answers);
+        standing.join();
+    }
+}
+
 // A stand-in X server: a socket listening in the abstract namespace under the name of a display's
 // local socket (nothing is written to the file system), and a connection to it.
 TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
-    Fd server(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_GE(server.fd, 0);
-    sockaddr_un address;
-    socklen_t length = 0;
-    const int number = BindStandInServer(server.fd, &address, &length);
-    if (number == 0) GTEST_SKIP() << "no free display number for the stand-in server";
+    StandInServer server;
+    if (server.number == 0) GTEST_SKIP() << "no free display number for the stand-in server";
     Fd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_EQ(connect(client.fd, reinterpret_cast<sockaddr*>(&address), length), 0) << std::strerror(errno);
-    Fd accepted(accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_EQ(connect(client.fd, reinterpret_cast<sockaddr*>(&server.address), server.length), 0)
+            << std::strerror(errno);
+    Fd accepted(accept4(server.listening.fd, nullptr, nullptr, SOCK_CLOEXEC));
     ASSERT_GE(accepted.fd, 0);
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
@@ -172,7 +230,7 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
         ScopedEnv other("DISPLAY", ":4711");
         EXPECT_FALSE(Listed(plat::FindDisplaySockets(), client.fd));
     }
-    ScopedEnv display("DISPLAY", (":" + std::to_string(number) + ".0").c_str());
+    ScopedEnv display("DISPLAY", (server.Display() + ".0").c_str());
     const std::vector<plat::DisplaySocket> found = plat::FindDisplaySockets();
     // The connection only: not the server's ends, nor another socket.
     ASSERT_EQ(found.size(), 1u);
@@ -207,11 +265,10 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // (after 660 ms, 25 times a second). Each box but the last, and the last when `how` is
 // "answer", is answered with the Return key sent to it once it shows. Otherwise, once the last
 // box shows:
-// - "display" kills the X server; "quiet-display" stops every other process of the program's
+// - "display" kills the X server, "display-TERM" tells it to end; "quiet-display" stops every other process of the program's
 //   session first (the box's helper and SDL's copy of it), so that no X library tells of it;
-//   "connection" has the X server end the box's connection and go on; "own-connection" has it
-//   end the connection of the program's window; "TERM", "INT", "HUP" and "KILL" send the
-//   program that signal;
+//   "own-connection" has the X server end the connection of the program's window and go on;
+//   "TERM", "INT", "HUP" and "KILL" send the program that signal;
 // - "ignored-HUP" and "ignored-INT" start the program with that signal ignored (as nohup and
 //   a shell's background command do), send it and then answer the box;
 // - "before-TERM", "before-INT", "before-HUP" and "before-QUIT" have the program raise that
@@ -250,7 +307,11 @@ TEST(BoxProcessTest, TheServersEndOfAConnectionToTheDisplayIsSeen) {
 // - "button-held" presses the left button on the program's window at 20, 20 (kind keyed),
 //   which asks for the box, lets it go under the box and answers the box with Return;
 // - "helper-TERM" and "helper-KILL" send the box's helper (velm_message_box in the program's
-//   session) that signal once the box has the focus, and wait for the program's answer.
+//   session) that signal once the box has the focus, and wait for the program's answer;
+// - "destroyed" has another program destroy the box's window, "connection" has the X server end
+//   the box's connection and go on (xdotool's windowclose and windowkill); each waits for the
+//   program's answer and then, with a program of kind input, gives the key A, the pointer away
+//   from the program's window.
 // A program of kind input or keyed that goes on after its boxes gets a click at 400, 400 of its
 // window. Then the script waits for the program to end ("code": its exit status) and for every
 // process of its session ("left": those still there). Each wait is bounded in seconds (a box
@@ -372,6 +433,10 @@ while [ $i -le $shown ]; do
     waitAnswer $i
     xdotool getwindowfocus >"$work/focus" 2>/dev/null
     { kill $stander; wait $stander; } 2>/dev/null
+  elif [ -n "$last" ] && { [ $how = destroyed ] || [ $how = connection ]; }; then
+    if [ $how = destroyed ]; then xdotool windowclose $box; else xdotool windowkill $box; fi
+    waitAnswer $i
+    if [ $kind = input ]; then xdotool mousemove 1000 700 key a; fi
   elif [ -n "$last" ] && case $how in helper-*) true;; *) false;; esac; then
     helper=$(ps -o pid=,args= -s $session | awk '$2 ~ /(^|\/)velm_message_box$/ { print $1 }')
     [ -n "$helper" ] || fail "the box's helper in the program's session"
@@ -418,12 +483,12 @@ case $kind in
   input|keyed) if ! ended && named 'Velm program window'; then xdotool mousemove --window $found 400 400 click 1; fi;;
 esac
 case $how in
-  answer|ignored-*|before-*|no-font|probe*|question-keys|click-under*|focus-*|held-*|button-held|helper-*) ;;
+  answer|ignored-*|before-*|no-font|probe*|question-keys|click-under*|focus-*|held-*|button-held|helper-*|destroyed|connection) ;;
   display) kill -KILL $xvfb;;
+  display-TERM) kill -TERM $xvfb;;
   quiet-display)
     for p in $(ps -o pid= -s $session); do [ $p = $session ] || kill -STOP $p; done
     kill -KILL $xvfb;;
-  connection) xdotool windowkill $box;;
   own-connection) need 10 'the program window' named 'Velm program window'; xdotool windowkill $found;;
   *) kill -$how $game;;
 esac
@@ -511,6 +576,17 @@ bool RunBox(const char* kind, const std::string& how, int boxes, BoxRun* run, st
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// The program went on after its box and ended as usual: code 0 after printing `output`, its exit
+// handlers run once, no save for an end from outside, nothing of it left behind.
+void ExpectWentOn(const BoxRun& run, const std::string& output) {
+    const std::string all = run.output + run.errors;
+    EXPECT_EQ(run.code, "0\n") << all;
+    EXPECT_EQ(run.output, output) << all;
+    EXPECT_EQ(Lines(run.marker), 1u) << run.marker;
+    EXPECT_EQ(run.saved, "");
+    EXPECT_EQ(run.left, "") << all;
+}
+
 // A box answered with its default button: the program goes on, and ends as it would without
 // the box; only the program ran its exit handlers.
 TEST(BoxProcessTest, ABoxIsAnsweredByItsUser) {
@@ -548,8 +624,8 @@ TEST(BoxProcessTest, BoxesShowWhileOtherThreadsAllocate) {
     EXPECT_EQ(run.left, "") << all;
 }
 
-// The box is ended from outside: its display goes away (the X server ends, or it ends the box's
-// connection or the program's own while it goes on), or a signal comes. The box's helper ends,
+// The box is ended from outside: its display goes away (the X server ends, or it ends the
+// program's own connection while it goes on), or a signal comes. The box's helper ends,
 // the program takes no answer from it, says on stderr why it ends and what the box said, makes
 // its save and ends with code 3 without its exit handlers (whose join would wait while another
 // thread holds what they need); nothing is left behind.
@@ -586,10 +662,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ABoxEndedFromOutside,
                          ::testing::Values(
                                  // The box's helper reports its broken connection; so does the program's own.
                                  OutsideEndCase{"Display", "display", "window", kDisplayGone},
+                                 // The X server ends the box's connection and the program's as it ends:
+                                 // whichever it ends first, the display is gone.
+                                 OutsideEndCase{"DisplayEnded", "display-TERM", "window", kDisplayGone},
                                  // Nobody is left to report it: only a look at the display tells.
                                  OutsideEndCase{"QuietDisplay", "quiet-display", "early", kDisplayGone},
-                                 // The box's connection ended: the helper reports it.
-                                 OutsideEndCase{"Connection", "connection", "window", kDisplayGone},
                                  // The program's own connection ended while its main thread waits for the box: the
                                  // program could not go on after an answer.
                                  OutsideEndCase{"OwnConnection", "own-connection", "window", kDisplayGone},
@@ -654,12 +731,7 @@ TEST(BoxProcessTest, ASignalTheProgramIgnoresStaysIgnoredWhileABoxIsUp) {
         BoxRun run;
         std::string skip;
         if (!RunBox(c.kind, c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
-        const std::string all = run.output + run.errors;
-        EXPECT_EQ(run.code, "0\n") << all;
-        EXPECT_EQ(run.output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << all;
-        EXPECT_EQ(Lines(run.marker), 1u) << run.marker;
-        EXPECT_EQ(run.saved, "");
-        EXPECT_EQ(run.left, "") << all;
+        ExpectWentOn(run, "answered 1 " + std::to_string(plat::kIdOk) + "\n");
     }
 }
 
@@ -1044,6 +1116,44 @@ TEST(BoxProcessTest, AQuestionWhoseHelperEndedIsAnsweredNo) {
     }
 }
 
+// The box ended from outside while its display goes on: another program destroys its window, or
+// has the X server end its connection. The box is gone from the screen and nobody answered it:
+// it answers as its close does (OK on a box of that one button, No on a Yes/No question, whose
+// default is Yes), says so on stderr, and the program goes on with the keyboard's focus back on
+// its window, where the next key reaches it. Neither is the display going away.
+TEST(BoxProcessTest, ABoxEndedFromOutsideWhileTheDisplayGoesOnAnswersAsItsClose) {
+    const std::string destroyed =
+            "The message box's window was destroyed by another program: it ends as closed without a button.\n";
+    const std::string ended =
+            "The message box ended without an answer: the X server ended its connection.\n"
+            "[message box] Velm box under test\n";
+    const std::string afterBox = "\nkey 65\nchar 97\nkeyup 65\nclick 400 400\n";
+    const std::string question = "Would you like to keep Hardware Acceleration switched on?";
+    struct Case {
+        const char* how;
+        const char* kind;
+        std::string output;
+        std::string errors;  // what stderr holds of the box
+    };
+    const Case kCases[] = {
+            {"destroyed", "input", "answered 1 " + std::to_string(plat::kIdOk) + afterBox, destroyed},
+            {"destroyed", "question", "answered 1 " + std::to_string(plat::kIdNo) + "\n", destroyed},
+            {"connection", "input", "answered 1 " + std::to_string(plat::kIdOk) + afterBox,
+             ended + "Waiting for an answer.\n[answered: OK]\n"},
+            {"connection", "question", "answered 1 " + std::to_string(plat::kIdNo) + "\n",
+             ended + question + "\n[answered: No]\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.kind);
+        BoxRun run;
+        std::string skip;
+        if (!RunBox(c.kind, c.how, 1, &run, &skip)) GTEST_SKIP() << skip;
+        ExpectWentOn(run, c.output);
+        EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("went away"), std::string::npos) << run.errors;
+    }
+}
+
 // No window manager runs. The focus given to another program's window while the box is up
 // stays there when the box goes: only a focus the box still holds goes back to where it was
 // before the box came (the program's window).
@@ -1071,26 +1181,70 @@ std::string DisplayWithoutAServer() {
 
 // A DISPLAY whose X server cannot be reached: the box is not shown, and the reason names the
 // display (SDL's own box, tried instead, found no display either and tried other ways to show
-// itself, with nobody to see them); the box's text goes to stderr with its default answer.
+// itself, with nobody to see them); the box's text goes to stderr with its default answer, as
+// without a user: OK, and Yes on a Yes/No question (nobody could see it, so none closed it).
 TEST(BoxProcessTest, ABoxOnADisplayThatCannotBeReachedSaysSo) {
     const std::string display = DisplayWithoutAServer();
     if (display.empty()) GTEST_SKIP() << "every display number tried has a server";
     if (!FindOnPath("timeout")) GTEST_SKIP() << "timeout is not installed";
+    const struct {
+        const char* kind;
+        int answer;
+        std::string told;  // the box's text and answer on stderr
+    } kCases[] = {
+            {"early", plat::kIdOk, "Waiting for an answer.\n[answered: OK]\n"},
+            {"question", plat::kIdYes, "Would you like to keep Hardware Acceleration switched on?\n[answered: Yes]\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.kind);
+        velmtest::TempDir work;
+        // The run is bounded: a box that waits for a user would wait for good.
+        const std::string script =
+                "cd \"$1\" && timeout -k 5 60 env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
+                "DISPLAY=\"$2\" \"$3\" \"$4\" marker saved >out.txt 2>err.txt; echo $? >code";
+        ASSERT_EQ(plat::RunChildProcess(
+                          "/bin/sh", {"-c", script, "no-display", work.Path(), display, VELM_BOX_PROGRAM, c.kind}, ""),
+                  0);
+        const std::string output = ReadFile(work / "out.txt");
+        const std::string errors = ReadFile(work / "err.txt");
+        EXPECT_EQ(ReadFile(work / "code"), "0\n") << output << errors;
+        EXPECT_EQ(output, "answered 1 " + std::to_string(c.answer) + "\n") << errors;
+        EXPECT_NE(errors.find("The message box could not be shown: the display " + display +
+                              " cannot be reached.\n[message box] Velm box under test\n" + c.told),
+                  std::string::npos)
+                << errors;
+    }
+}
+
+// A DISPLAY that cannot be reached: the box's text goes to stderr with the default answer, as
+// without a user. The program runs from a folder of its own, with a file beside it under the
+// helper's name that cannot be run: stderr says it is there and why it cannot be run, and the
+// helper where the program was built shows the box.
+TEST(BoxProcessTest, AHelperThatIsThereButCannotBeRunIsToldSo) {
+    const std::string display = DisplayWithoutAServer();
+    if (display.empty()) GTEST_SKIP() << "every display number tried has a server";
+    if (!FindOnPath("timeout")) GTEST_SKIP() << "timeout is not installed";
     velmtest::TempDir work;
-    // The run is bounded: a box that waits for a user would wait for good.
+    std::filesystem::copy_file(VELM_BOX_PROGRAM, work / "program");
+    {
+        std::ofstream helper(work / "velm_message_box");
+        helper << "#!/bin/sh\n";
+    }
+    std::filesystem::permissions(work / "velm_message_box",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::string script =
             "cd \"$1\" && timeout -k 5 60 env -u SDL_VIDEODRIVER -u VELM_NONINTERACTIVE -u WAYLAND_DISPLAY "
-            "DISPLAY=\"$2\" \"$3\" early marker saved >out.txt 2>err.txt; echo $? >code";
-    ASSERT_EQ(
-            plat::RunChildProcess("/bin/sh", {"-c", script, "no-display", work.Path(), display, VELM_BOX_PROGRAM}, ""),
-            0);
-    const std::string output = ReadFile(work / "out.txt");
+            "DISPLAY=\"$2\" ./program early marker saved >out.txt 2>err.txt; echo $? >code";
+    ASSERT_EQ(plat::RunChildProcess("/bin/sh", {"-c", script, "not-runnable", work.Path(), display}, ""), 0);
     const std::string errors = ReadFile(work / "err.txt");
-    EXPECT_EQ(ReadFile(work / "code"), "0\n") << output << errors;
-    EXPECT_EQ(output, "answered 1 " + std::to_string(plat::kIdOk) + "\n") << errors;
-    EXPECT_NE(errors.find("The message box could not be shown: the display " + display +
-                          " cannot be reached.\n[message box] Velm box under test\nWaiting for an answer.\n"
-                          "[answered: OK]\n"),
+    EXPECT_EQ(ReadFile(work / "code"), "0\n") << errors;
+    EXPECT_EQ(ReadFile(work / "out.txt"), "answered 1 " + std::to_string(plat::kIdOk) + "\n") << errors;
+    EXPECT_NE(errors.find("/velm_message_box is there but cannot be run: " + std::string(std::strerror(EACCES)) +
+                          ".\nThe one where the program was built is used.\n"),
+              std::string::npos)
+            << errors;
+    EXPECT_EQ(errors.find("neither beside"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The message box could not be shown: the display " + display + " cannot be reached."),
               std::string::npos)
             << errors;
 }

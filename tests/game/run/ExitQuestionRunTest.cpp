@@ -23,7 +23,9 @@ using velmtest::ReadFile;
 
 // The script of one run. Arguments: work folder, program, content folder, and how the question
 // ends: "Return" answers it with the Return key (Yes, its default), "TERM" and "KILL" send its
-// helper (velm_message_box in the game's session) that signal. Before it, at the main menu:
+// helper (velm_message_box in the game's session) that signal, "destroyed" has another program
+// destroy its window and "connection" has the X server end its connection and go on (xdotool's
+// windowclose and windowkill). Before it, at the main menu:
 // Options, Hardware drawing ticked, OK on the box that says it is not recommended here, OK of the
 // options, Exit and OK on the question whether to leave. Then the script waits for the program to
 // end ("code": its exit status). The click places and colours are frame pixels of the content's
@@ -61,6 +63,8 @@ case $how in
     helper=$(ps -o pid=,args= -s $game | awk '$2 ~ /(^|\/)velm_message_box$/ { print $1 }')
     [ -n "$helper" ] || { echo "the question's helper in the program's session" >>"$work/waited"; finish 3; }
     kill -$how $helper;;
+  destroyed) xdotool windowclose $found;;
+  connection) xdotool windowkill $found;;
 esac
 need 120 'the program to end' ended
 wait $game; echo $? >"$work/code"; game=
@@ -70,8 +74,10 @@ finish 0
 
 struct Case {
     const char* what;
-    const char* how;  // how the question ends (the script's)
-    bool kept;        // whether hardware drawing is on at the next start
+    const char* how;   // how the question ends (the script's)
+    bool kept;         // whether hardware drawing is on at the next start
+    const char* told;  // what stderr says of a question nobody answered
+    bool answerTold;   // whether stderr also tells the question and the answer taken
 };
 
 // A failing case names itself.
@@ -80,8 +86,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 class ExitQuestionRun : public ::testing::TestWithParam<Case> {};
 
 // Yes keeps hardware drawing for the next start. A question whose helper ended (a kill, a crash,
-// the system short of memory) was answered by nobody: it answers No, as its close would, says so
-// on stderr, and the setting stays unwritten, as after a No.
+// the system short of memory), whose window another program destroyed or whose connection the X
+// server ended was answered by nobody: it answers No, as its close would, says so on stderr, and
+// the setting stays unwritten, as after a No; the game ends as usual.
 TEST_P(ExitQuestionRun, TheSettingIsWhatThePlayerChose) {
     const Case& c = GetParam();
     if (const std::string why = programrun::WhyNoRun(); !why.empty()) GTEST_SKIP() << why;
@@ -102,17 +109,25 @@ TEST_P(ExitQuestionRun, TheSettingIsWhatThePlayerChose) {
         EXPECT_NE(settings.find("\"Is3D\"=dword:00000001\n"), std::string::npos) << settings;
     } else {
         EXPECT_EQ(settings.find("\"Is3D\""), std::string::npos) << settings;
-        EXPECT_NE(all.find("The message box ended without an answer: its helper ended.\n"), std::string::npos) << all;
-        EXPECT_NE(all.find("Would you like to keep Hardware Acceleration switched on?\n[answered: No]\n"),
-                  std::string::npos)
+        EXPECT_NE(all.find(c.told), std::string::npos) << all;
+        EXPECT_EQ(all.find("Would you like to keep Hardware Acceleration switched on?\n[answered: No]\n") !=
+                          std::string::npos,
+                  c.answerTold)
                 << all;
     }
 }
 
+const char* const kHelperEnded = "The message box ended without an answer: its helper ended.\n";
+const char* const kWindowDestroyed =
+        "The message box's window was destroyed by another program: it ends as closed without a button.\n";
+const char* const kConnectionEnded = "The message box ended without an answer: the X server ended its connection.\n";
+
 INSTANTIATE_TEST_SUITE_P(Cases, ExitQuestionRun,
-                         ::testing::Values(Case{"AnsweredYes", "Return", true},
-                                           Case{"WithItsHelperEndedBySigterm", "TERM", false},
-                                           Case{"WithItsHelperKilled", "KILL", false}),
+                         ::testing::Values(Case{"AnsweredYes", "Return", true, "", false},
+                                           Case{"WithItsHelperEndedBySigterm", "TERM", false, kHelperEnded, true},
+                                           Case{"WithItsHelperKilled", "KILL", false, kHelperEnded, true},
+                                           Case{"WithItsWindowDestroyed", "destroyed", false, kWindowDestroyed, false},
+                                           Case{"WithItsConnectionEnded", "connection", false, kConnectionEnded, true}),
                          [](const ::testing::TestParamInfo<Case>& run) { return std::string(run.param.what); });
 
 }  // namespace
